@@ -1,0 +1,41 @@
+# Two entry points: `make run` and `make test`. Both first install whatever
+# Debian packages are missing, then configure and build with warnings as errors.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+	qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core xvfb xauth
+
+.PHONY: setup configure build test run bench install clean
+
+setup:
+	@missing=$$(for p in $(DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  echo "Installing missing packages:" $$missing; \
+	  $$sudo apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+configure: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZELVO_WERROR=ON
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+run: build
+	$(BUILD)/app/zelvo-encoder
+
+bench: build
+	$(BUILD)/bench/zelvo-kernel-bench
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

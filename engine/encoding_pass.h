@@ -1,0 +1,39 @@
+// The encoding pass: every byte of the source XOR the next byte of the
+// repeating key, written to the destination, or in place through a
+// temporary file that replaces the destination only when it is complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/day_clock.h"
+#include "engine/file_system.h"
+#include "engine/pass_host.h"
+
+namespace zelvo {
+
+inline constexpr std::size_t kBlockSize = 131072;
+inline constexpr std::string_view kTemporarySuffix = "zelvo";
+inline constexpr std::string_view kReplaceTitle = "Dikkat ! - Zelvo s Encoder";
+inline constexpr std::string_view kReplaceText =
+    "Hedef dosya zaten mevcut.Dosyanin \xc3\xbc"
+    "zerine yazilsin mi ?";
+
+struct PassEnvironment {
+  FileSystem* file_system = nullptr;  // the real one when null
+  DayClock clock;                     // monotonic_day_fraction when empty
+};
+
+// The source size in blocks, to the nearest whole block (halves to even),
+// capped so that the progress maximum still fits 32 bits.
+std::int32_t block_count(std::int64_t size);
+
+// Returns true when the whole source was encoded, false when the user would
+// not let an existing output be replaced. File failures throw IoError; an
+// empty key throws std::invalid_argument before any file is touched.
+bool sifrele(PassHost& host, const std::string& source, const std::string& destination,
+             std::string_view key, const PassEnvironment& environment = {});
+
+}  // namespace zelvo

@@ -1,0 +1,91 @@
+// Wraps the real file system: logs every call, and fails or shortens the
+// calls a test picks.
+#pragma once
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/file_system.h"
+
+namespace zelvo::testing {
+
+class RecordingFileSystem : public FileSystem {
+ public:
+  // Called before each operation with its log line ("create /x", "write 5");
+  // a value returned is the operation's result instead of the real call.
+  std::function<std::optional<long>(const std::string& call)> fault;
+  std::function<std::optional<FileStatus>(int fd)> status_override;
+  std::vector<std::string> calls;
+  int open_files = 0;
+
+  int open_existing(const std::string& path) override {
+    return track(run("open " + path, [&] { return real_.open_existing(path); }));
+  }
+  int create(const std::string& path, bool owner_only) override {
+    return track(run("create " + path + (owner_only ? " private" : ""),
+                     [&] { return real_.create(path, owner_only); }));
+  }
+  long read(int fd, std::span<std::byte> data) override {
+    return run("read " + std::to_string(fd), [&] { return real_.read(fd, data); });
+  }
+  long write(int fd, std::span<const std::byte> data) override {
+    return run("write " + std::to_string(fd), [&] { return real_.write(fd, data); });
+  }
+  int close(int fd) override {
+    --open_files;  // a failed close still releases the descriptor
+    return run("close " + std::to_string(fd), [&] { return real_.close(fd); });
+  }
+  int sync(int fd) override {
+    return run("sync " + std::to_string(fd), [&] { return real_.sync(fd); });
+  }
+  int sync_folder(const std::string& folder) override {
+    return run("sync_folder " + folder, [&] { return real_.sync_folder(folder); });
+  }
+  int remove(const std::string& path) override {
+    return run("remove " + path, [&] { return real_.remove(path); });
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return run("rename " + from + " " + to, [&] { return real_.rename(from, to); });
+  }
+  std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
+    calls.push_back("status " + path);
+    return real_.status(path, follow_links);
+  }
+  std::optional<FileStatus> status(int fd) override {
+    calls.push_back("status " + std::to_string(fd));
+    if (status_override) return status_override(fd);
+    return real_.status(fd);
+  }
+  int set_mode(const std::string& path, mode_t mode) override {
+    return run("set_mode " + path, [&] { return real_.set_mode(path, mode); });
+  }
+  std::string resolve(const std::string& path) override { return real_.resolve(path); }
+
+  bool called(const std::string& prefix) const {
+    for (const auto& call : calls) {
+      if (call.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  template <typename Call>
+  auto run(const std::string& line, Call call) -> decltype(call()) {
+    calls.push_back(line);
+    if (fault) {
+      if (auto result = fault(line)) return static_cast<decltype(call())>(*result);
+    }
+    return call();
+  }
+  int track(int fd) {
+    if (fd >= 0) ++open_files;
+    return fd;
+  }
+
+  FileSystem& real_ = real_file_system();
+};
+
+}  // namespace zelvo::testing

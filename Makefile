@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-	qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core xvfb xauth
+	qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2 xvfb xauth
 
 .PHONY: setup configure build test run bench install clean
 

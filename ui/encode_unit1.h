@@ -1,0 +1,66 @@
+// The program's one window: its controls come from the stored layout, its
+// handlers are below, and it hosts the encoding pass.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "ui/prompts.h"
+#include "ui_encode_unit1.h"
+
+class QFileDialog;
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  // The fixed client area: the laid-out 474 x 279 grown so that the status
+  // line at y 273 and the progress bar at y 290 show whole.
+  static constexpr int kClientWidth = 474;
+  static constexpr int kClientHeight = 306;
+  static constexpr int kLeft = 188;
+  static constexpr int kTop = 107;
+
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Modal boxes and the file dialog go through this; tests answer them.
+  void setPrompts(Prompts* prompts) { prompts_ = prompts; }
+
+  QFileDialog* OpenDialog1;
+
+  // The chosen source and the default destination, as file-system bytes.
+  std::string Kaynak_Yolu;
+  std::string Hedef_Yolu;
+
+  // The encoding pass, hosted by this window: input waits until it ends.
+  bool sifrele(const std::string& source, const std::string& destination, const std::string& key);
+  static std::string Kalan_Sure(std::int32_t blocks_done, std::int32_t block_total,
+                                double block_duration);
+
+  void FormCreate(QObject* Sender);
+  void Button5Click(QObject* Sender);
+  void button1Click(QObject* Sender);
+  void CheckBox1Click(QObject* Sender);
+  void BitBtn1Click(QObject* Sender);
+  void TabbedNotebook1Change(QObject* Sender, int NewTab, bool& AllowChange);
+  void Edit9KeyPress(QObject* Sender, QChar& Key);
+  void Edit10KeyPress(QObject* Sender, QChar& Key);
+  void Button2Click(QObject* Sender);
+
+ private:
+  // Runs a handler; an error that escapes it is shown in the error box.
+  template <typename Handler>
+  void guarded(Handler handler);
+  void connect_handlers();
+  void show_message(const QString& text);
+  void character_key(QLineEdit& box, QLabel& count);
+
+  ModalPrompts modal_prompts_;
+  Prompts* prompts_ = &modal_prompts_;
+  std::string dialog_file_name_;  // the last path confirmed in the dialog
+};
+
+// The one window, set as soon as its construction begins.
+extern TForm1* Form1;

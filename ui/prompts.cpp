@@ -1,0 +1,7 @@
+#include "ui/prompts.h"
+
+#include <QDialog>
+
+int ModalPrompts::exec(QDialog& dialog) {
+  return dialog.exec();
+}

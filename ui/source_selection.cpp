@@ -1,0 +1,46 @@
+// Choosing the source file and settling the destination name.
+#include <QFile>
+#include <QFileDialog>
+
+#include "paths/path_text.h"
+#include "ui/encode_unit1.h"
+
+namespace {
+
+QString shown(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace
+
+void TForm1::button1Click(QObject*) {
+  OpenDialog1->setWindowTitle(QStringLiteral("Zelvo s Encoder"));
+  // Shown as "Tüm dosya türleri (*.*)" but matching every name, with a dot
+  // or without, as "*.*" does where the filter comes from.
+  OpenDialog1->setNameFilter(QStringLiteral("Tüm dosya türleri (*.*) (*)"));
+  OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+  OpenDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->selectFile(shown(dialog_file_name_));
+
+  if (prompts_->exec(*OpenDialog1) == QDialog::Accepted) {
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (!chosen.isEmpty()) dialog_file_name_ = QFile::encodeName(chosen.front()).toStdString();
+  }
+
+  Kaynak_Yolu = dialog_file_name_;
+  if (!Kaynak_Yolu.empty()) Hedef_Yolu = Kaynak_Yolu + ".zvx";
+  Edit1->setText(shown(zelvo::Yol_Kisalt(Kaynak_Yolu)));
+  Edit2->setText(shown(zelvo::Dosya_Adi(Edit2->isEnabled() ? Hedef_Yolu : dialog_file_name_)));
+}
+
+void TForm1::CheckBox1Click(QObject*) {
+  if (Edit1->text().isEmpty()) return;
+  if (CheckBox1->isChecked()) {
+    Edit2->setText(shown(zelvo::Dosya_Adi(Kaynak_Yolu)));
+    Edit2->setEnabled(false);
+  } else {
+    if (!Kaynak_Yolu.empty()) Edit2->setText(shown(zelvo::Dosya_Adi(Kaynak_Yolu + ".zvx")));
+    Edit2->setEnabled(true);
+  }
+}

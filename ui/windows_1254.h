@@ -1,0 +1,21 @@
+// Password text as the bytes of the Turkish Windows code page, so that a
+// file encoded elsewhere with the same password decodes here.
+#pragma once
+
+#include <QString>
+#include <QValidator>
+#include <optional>
+#include <string>
+
+// The code page's bytes of the text; nothing when a character is not in it.
+std::optional<std::string> windows_1254_bytes(const QString& text);
+
+// Lets a box hold only text that the code page can carry: a character
+// outside it is not taken, whether typed or pasted.
+class Windows1254Validator : public QValidator {
+  Q_OBJECT
+
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& position) const override;
+};

@@ -1,0 +1,98 @@
+// Page captions, the character boxes and their counters, the idle controls.
+#include <QTabBar>
+#include <QTest>
+
+#include "tests/ui/queued_prompts.h"
+#include "ui/encode_unit1.h"
+
+class CharacterPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    form = std::make_unique<TForm1>();
+    form->setPrompts(&prompts);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() { form.reset(); }
+
+  void captionFollowsThePageTheUserChooses_data() {
+    QTest::addColumn<QList<int>>("pages");  // tabs clicked, in order, from page 1
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("start") << QList<int>{} << "Sifrele";
+    QTest::newRow("1 to 2") << QList<int>{2} << "Sifrele";
+    QTest::newRow("2 to 1") << QList<int>{2, 1} << " Çevir ";
+    QTest::newRow("0 to 1") << QList<int>{0, 1} << " Çevir ";
+    QTest::newRow("1 to 0") << QList<int>{2, 1, 0} << "Sifrele";
+    QTest::newRow("2 to 0") << QList<int>{2, 1, 2, 0} << "Sifrele";
+    QTest::newRow("1 to 2 keeps Çevir") << QList<int>{0, 1, 2} << " Çevir ";
+    QTest::newRow("the page shown again: no change") << QList<int>{0, 1, 1} << " Çevir ";
+  }
+
+  void captionFollowsThePageTheUserChooses() {
+    QFETCH(QList<int>, pages);
+    QFETCH(QString, caption);
+    QTabBar* tabs = form->TabbedNotebook1->tabBar();
+    for (int page : pages)
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    QCOMPARE(form->BitBtn1->text(), caption);
+    QCOMPARE(form->BitBtn1->toolTip(), QString("Sifreleme islemini baslatir"));
+  }
+
+  void eachCharacterKeyPutsASpaceInFrontAndCounts() {
+    struct Step {
+      Qt::Key key;
+      char typed;
+      const char* text;
+      const char* count;
+    };
+    const Step steps[] = {
+        {Qt::Key_A, 'a', "a ", "1"},          {Qt::Key_B, 'b', "b a ", "2"},
+        {Qt::Key_C, 'c', "c b a ", "3"},      {Qt::Key_Backspace, 0, " c b a ", "4"},
+        {Qt::Key_D, 'd', "d  c b a ", "4"},   {Qt::Key_Left, 0, "d  c b a ", "4"},
+        {Qt::Key_Delete, 0, "  c b a ", "4"}, {Qt::Key_Home, 0, "  c b a ", "4"},
+        {Qt::Key_Return, 0, "   c b a ", "5"}};
+    for (auto [box, count, other] : {std::tuple{form->Edit9, form->Label14, form->Label15},
+                                     std::tuple{form->Edit10, form->Label15, form->Label14}}) {
+      box->setFocus();
+      const QString other_count = other->text();
+      for (const Step& step : steps) {
+        if (step.typed) {
+          QTest::keyClick(box, step.typed);
+        } else {
+          QTest::keyClick(box, step.key);
+        }
+        QCOMPARE(box->text(), QString(step.text));
+        QCOMPARE(count->text(), QString(step.count));
+        QCOMPARE(other->text(), other_count);
+      }
+    }
+  }
+
+  void aSelectionIsDroppedNotOverwritten() {
+    QTest::keyClicks(form->Edit9, "ab");  // "b a "
+    form->Edit9->selectAll();
+    QTest::keyClick(form->Edit9, 'x');
+    QCOMPARE(form->Edit9->text(), QString("x b a "));
+    QCOMPARE(form->Label14->text(), QString("3"));
+  }
+
+  void idleControlsChangeNothing() {
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    QTest::mouseClick(form->Button4, Qt::LeftButton);
+    for (QCheckBox* box : {form->CheckBox2, form->CheckBox3, form->CheckBox4}) box->click();
+    QVERIFY(form->isVisible());
+    QVERIFY(prompts.shown.empty());
+    QCOMPARE(form->BitBtn1->text(), QString("Sifrele"));
+    QVERIFY(form->Edit9->text().isEmpty());
+  }
+
+ private:
+  std::unique_ptr<TForm1> form;
+  QueuedPrompts prompts;
+};
+
+QTEST_MAIN(CharacterPageTest)
+#include "character_page_test.moc"

@@ -1,0 +1,161 @@
+// Choosing the source through the dialog and the overwrite box, as one
+// table of event sequences and the state each one ends in.
+#include <QTest>
+
+#include "tests/temp_dir.h"
+#include "tests/ui/queued_prompts.h"
+#include "ui/encode_unit1.h"
+
+class SelectionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void transitions_data() {
+    QTest::addColumn<QString>("steps");   // ';'-separated: confirm NAME, cancel, tick, type TEXT
+    QTest::addColumn<QString>("source");  // relative to the folder; "" for none
+    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<QString>("edit2");
+    QTest::addColumn<bool>("edit2_enabled");
+    QTest::addColumn<bool>("ticked");
+
+    QTest::newRow("no source, tick") << "tick"
+                                     << ""
+                                     << ""
+                                     << "" << true << true;
+    QTest::newRow("no source, tick, untick") << "tick;untick"
+                                             << ""
+                                             << ""
+                                             << "" << true << false;
+    QTest::newRow("no source, confirm") << "confirm in.bin"
+                                        << "in.bin"
+                                        << "in.bin"
+                                        << "in.bin.zvx" << true << false;
+    QTest::newRow("ticked, confirm: tick has no effect") << "tick;confirm in.bin"
+                                                         << "in.bin"
+                                                         << "in.bin"
+                                                         << "in.bin.zvx" << true << true;
+    QTest::newRow("no source, cancel clears a typed name") << "type foo;cancel"
+                                                           << ""
+                                                           << ""
+                                                           << "" << true << false;
+    QTest::newRow("ticked, cancel") << "tick;type foo;cancel"
+                                    << ""
+                                    << ""
+                                    << "" << true << true;
+    QTest::newRow("default, confirm another") << "confirm in.bin;type foo;confirm two.dat"
+                                              << "two.dat"
+                                              << "two.dat"
+                                              << "two.dat.zvx" << true << false;
+    QTest::newRow("default, cancel applies the earlier choice again")
+        << "confirm in.bin;type foo;cancel"
+        << "in.bin"
+        << "in.bin"
+        << "in.bin.zvx" << true << false;
+    QTest::newRow("default, tick: overwrite") << "confirm in.bin;tick"
+                                              << "in.bin"
+                                              << "in.bin"
+                                              << "in.bin" << false << true;
+    QTest::newRow("overwrite, untick: default name afresh") << "confirm in.bin;type foo;tick;untick"
+                                                            << "in.bin"
+                                                            << "in.bin"
+                                                            << "in.bin.zvx" << true << false;
+    QTest::newRow("overwrite, confirm another") << "confirm in.bin;tick;confirm two.dat"
+                                                << "two.dat"
+                                                << "two.dat"
+                                                << "two.dat" << false << true;
+    QTest::newRow("overwrite, cancel") << "confirm in.bin;tick;cancel"
+                                       << "in.bin"
+                                       << "in.bin"
+                                       << "in.bin" << false << true;
+    QTest::newRow("default ticked, untick") << "tick;confirm in.bin;untick"
+                                            << "in.bin"
+                                            << "in.bin"
+                                            << "in.bin.zvx" << true << false;
+    QTest::newRow("default ticked, untick and tick: overwrite") << "tick;confirm in.bin;untick;tick"
+                                                                << "in.bin"
+                                                                << "in.bin"
+                                                                << "in.bin" << false << true;
+    QTest::newRow("default ticked, cancel") << "tick;confirm in.bin;type foo;cancel"
+                                            << "in.bin"
+                                            << "in.bin"
+                                            << "in.bin.zvx" << true << true;
+    QTest::newRow("an encoded file gets a second extension") << "confirm in.bin.zvx"
+                                                             << "in.bin.zvx"
+                                                             << "in.bin.zvx"
+                                                             << "in.bin.zvx.zvx" << true << false;
+    QTest::newRow("a deep path is shortened in the source box only")
+        << "confirm a/b/c/in.bin"
+        << "a/b/c/in.bin"
+        << "<short>"
+        << "in.bin.zvx" << true << false;
+  }
+
+  void transitions() {
+    QFETCH(QString, steps);
+    QFETCH(QString, source);
+    QFETCH(QString, edit1);
+    QFETCH(QString, edit2);
+    QFETCH(bool, edit2_enabled);
+    QFETCH(bool, ticked);
+
+    zelvo::testing::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    std::filesystem::create_directories(dir.path() / "a/b/c");
+    TForm1 form;
+    QueuedPrompts prompts;
+    form.setPrompts(&prompts);
+    form.show();
+
+    for (const QString& step : steps.split(';')) {
+      const QString argument = step.section(' ', 1);
+      if (step.startsWith("confirm")) {
+        prompts.then(QueuedPrompts::choose(folder + "/" + argument));
+        QTest::mouseClick(form.button1, Qt::LeftButton);
+      } else if (step == "cancel") {
+        prompts.then(QueuedPrompts::cancel());
+        QTest::mouseClick(form.button1, Qt::LeftButton);
+      } else if (step == "tick" || step == "untick") {
+        QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+      } else if (step.startsWith("type")) {
+        form.Edit2->selectAll();
+        QTest::keyClicks(form.Edit2, argument);
+      }
+    }
+
+    const QString full = source.isEmpty() ? QString() : folder + "/" + source;
+    QCOMPARE(QString::fromStdString(form.Kaynak_Yolu), full);
+    QCOMPARE(QString::fromStdString(form.Hedef_Yolu), full.isEmpty() ? QString() : full + ".zvx");
+    // The fixture's folder (/tmp/NAME) holds two separators, so the third ends it.
+    const QString shortened = folder + "/...../c/in.bin";
+    QCOMPARE(form.Edit1->text(), edit1 == "<short>" ? shortened : (edit1.isEmpty() ? edit1 : full));
+    QCOMPARE(form.Edit2->text(), edit2);
+    QCOMPARE(form.Edit2->isEnabled(), edit2_enabled);
+    QCOMPARE(form.CheckBox1->isChecked(), ticked);
+    QCOMPARE(prompts.unanswered, 0);
+  }
+
+  void theDialogIsSetUpAndOpensOnTheLastConfirmedPath() {
+    zelvo::testing::TempDir dir;
+    const QString first = QString::fromStdString(dir / "Makefile");
+    TForm1 form;
+    QueuedPrompts prompts;
+    form.setPrompts(&prompts);
+    prompts.then(QueuedPrompts::choose(first)).then(QueuedPrompts::cancel());
+    QTest::mouseClick(form.button1, Qt::LeftButton);
+    QTest::mouseClick(form.button1, Qt::LeftButton);
+
+    const ShownDialog& opened = prompts.shown.back();
+    QCOMPARE(opened.title, QString("Zelvo s Encoder"));
+    QCOMPARE(opened.preselected, QStringList{first});
+    QCOMPARE(opened.file_mode, QFileDialog::AnyFile);
+    QVERIFY(opened.options & QFileDialog::DontUseNativeDialog);
+    // One filter, shown as "Tüm dosya türleri (*.*)", matching names without a dot too.
+    QCOMPARE(opened.name_filters.size(), 1);
+    QVERIFY(opened.options & QFileDialog::HideNameFilterDetails);
+    QCOMPARE(opened.filter_shown, QString("Tüm dosya türleri (*.*)"));
+    QVERIFY(QDir::match(opened.name_filters.front().section('(', -1).chopped(1), "Makefile"));
+  }
+};
+
+QTEST_MAIN(SelectionTest)
+#include "selection_test.moc"

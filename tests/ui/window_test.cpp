@@ -1,0 +1,276 @@
+// The window at start-up, its error box, and how it hosts the pass.
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+
+#include "tests/temp_dir.h"
+#include "tests/ui/queued_prompts.h"
+#include "ui/encode_unit1.h"
+#include "ui/error_box.h"
+#include "ui/window_host.h"
+
+using zelvo::testing::read_file;
+using zelvo::testing::write_file;
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    form = std::make_unique<TForm1>();
+    form->setPrompts(&prompts);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() {
+    form.reset();
+    prompts = QueuedPrompts();
+  }
+
+  void startsOnTheCharacterPageWithTheLaidOutTexts() {
+    QCOMPARE(form->TabbedNotebook1->currentIndex(), 1);
+    QCOMPARE(form->TabbedNotebook1->count(), 3);
+    QCOMPARE(form->TabbedNotebook1->tabText(0), QString("Sifre"));
+    QCOMPARE(form->TabbedNotebook1->tabText(1), QString("Karakter Çevirme"));
+    QCOMPARE(form->TabbedNotebook1->tabText(2), QString("Ayarlar"));
+    QCOMPARE(form->windowTitle(), QString("Zelvo's Encoder"));
+
+    const std::pair<const char*, const char*> captions[] = {
+        {"Label1", "Kaynak :"},
+        {"Label2", "Hedef :"},
+        {"button1", "Dosya Ac..."},
+        {"BitBtn1", "Sifrele"},
+        {"Button3", "About"},
+        {"Button5", "Kapat"},
+        {"CheckBox1", "Dosyanin uzerine yaz"},
+        {"Label3", "Sifre :"},
+        {"Label4", "Tekrar Sifre :"},
+        {"Label5", "1"},
+        {"Label6", "- 2"},
+        {"Label7", "- 3"},
+        {"Label8", "- 3"},
+        {"Label9", "- 2"},
+        {"Label10", "1"},
+        {"Label12", "Eski :"},
+        {"Label13", "Yeni :"},
+        {"Label14", "0"},
+        {"Label15", "0"},
+        {"Label16", ""},
+        {"Button2", ""},
+        {"Button4", ""},
+        {"CheckBox2", "Sifrelerken veya Çevirirken  durum çubugunu goster"},
+        {"CheckBox3", "Sifreledikten veya Çevirdikten sonra rapor ver"},
+        {"CheckBox4", "Sifrelerken kullanici adi ve sifresi sor"}};
+    for (const auto& [name, text] : captions) {
+      auto* control = form->findChild<QWidget*>(name);
+      QVERIFY2(control, name);
+      QCOMPARE(control->property("text").toString(), QString(text));
+    }
+    QCOMPARE(form->GroupBox1->title(), QString(" Sifre Belirleyin"));
+    QCOMPARE(form->GroupBox2->title(), QString("Karakter Belirleyin"));
+
+    for (auto* box : form->findChildren<QLineEdit*>(QRegularExpression("^Edit\\d+$"))) {
+      QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+    }
+    for (auto* box : form->findChildren<QCheckBox*>()) QVERIFY(!box->isChecked());
+    QCOMPARE(form->ProgressBar1->minimum(), 0);
+    QCOMPARE(form->ProgressBar1->maximum(), 100);
+    QCOMPARE(form->ProgressBar1->value(), 0);
+    QVERIFY(form->OpenDialog1);
+    QCOMPARE(form->OpenDialog1->objectName(), QString("OpenDialog1"));
+  }
+
+  void onlyTheFourButtonsHaveToolTips() {
+    const QMap<QString, QString> hints{{"button1", "Kaynak dosya belirler"},
+                                       {"Button5", "Programi kapatir"},
+                                       {"Button3", "Program hakkinda"},
+                                       {"BitBtn1", "Sifreleme islemini baslatir"}};
+    for (auto* control : form->findChildren<QWidget*>()) {
+      if (control->window() != form.get()) continue;  // the file dialog's own buttons
+      QCOMPARE(control->toolTip(), hints.value(control->objectName()));
+    }
+  }
+
+  void fixedSizePlaceAndBoxSettings() {
+    QCOMPARE(form->size(), QSize(474, 306));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QCOMPARE(form->pos(), QPoint(188, 107));
+    QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    // The status line and the progress bar lie wholly inside the client area.
+    QVERIFY(form->rect().contains(form->ProgressBar1->geometry()));
+    QVERIFY(form->rect().contains(QRect(14, 273, 100, 13)));
+
+    QVERIFY(form->Edit1->isReadOnly());
+    QCOMPARE(form->Edit1->cursor().shape(), Qt::ForbiddenCursor);
+    for (QLineEdit* box : QList<QLineEdit*>{form->Edit3, form->Edit4, form->Edit5, form->Edit6,
+                                            form->Edit7, form->Edit8}) {
+      QCOMPARE(box->echoMode(), QLineEdit::Password);
+      QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box),
+               int('*'));
+    }
+    QCOMPARE(form->BitBtn1->iconSize(), QSize(34, 18));
+    QVERIFY(!form->BitBtn1->icon().isNull());
+    QVERIFY(!form->windowIcon().isNull());
+  }
+
+  void tabOrderRunsThroughThePageThenTheWindowControls() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), form->TabbedNotebook1->tabBar());
+
+    const auto walk = [&](int steps) {
+      QStringList names;
+      for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        names << QApplication::focusWidget()->objectName();
+      }
+      return names;
+    };
+    QCOMPARE(walk(12),
+             QStringList({"Edit9", "Edit10", "Button2", "Button4", "Edit1", "Edit2", "button1",
+                          "CheckBox1", "Button5", "Button3", "BitBtn1", "qt_tabwidget_tabbar"}));
+
+    form->TabbedNotebook1->setCurrentIndex(0);
+    form->Edit3->setText("abc");
+    form->Edit4->setText("abc");
+    form->TabbedNotebook1->tabBar()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(walk(7), QStringList({"Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit1"}));
+    // Edit3 does not select its text when reached with Tab; the others do.
+    form->Edit3->setFocus(Qt::TabFocusReason);
+    QVERIFY(!form->Edit3->hasSelectedText());
+    form->Edit4->setFocus(Qt::TabFocusReason);
+    QVERIFY(form->Edit4->hasSelectedText());
+  }
+
+  void errorBoxTitleAndFullStopRules() {
+    const std::pair<const char*, const char*> titles[] = {
+        {"/usr/bin/zelvo-encoder", "zelvo-encoder"},
+        {"/opt/ENCODE.EXE", "Encode"},
+        {"/a.b/Prog.x.y", "Prog"},
+        {"zelvo", "zelvo"},
+        {"/x/.hidden", ""}};
+    for (const auto& [path, title] : titles) QCOMPARE(application_title(path), QString(title));
+
+    const std::pair<const char*, const char*> texts[] = {{"File not found", "File not found."},
+                                                         {"I/O error 32", "I/O error 32."},
+                                                         {"Done.", "Done."},
+                                                         {"Dur!", "Dur!"},
+                                                         {"a-", "a-"},
+                                                         {"", ""},
+                                                         {"x/", "x/."},
+                                                         {"Dosya ü", "Dosya ü."}};
+    for (const auto& [message, shown] : texts) QCOMPARE(error_box_text(message), QString(shown));
+  }
+
+  void passErrorEscapingAHandlerIsShownAndTheWindowGoesOn() {
+    zelvo::testing::TempDir dir;
+    prompts.then(QueuedPrompts::choose(QString::fromStdString(dir / "missing.bin")));
+    QTest::mouseClick(form->button1, Qt::LeftButton);
+    form->Edit3->setText("k");
+    form->Edit6->setText("k");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+
+    QCOMPARE(prompts.shown.size(), std::size_t{2});
+    const ShownDialog& box = prompts.shown.back();
+    QCOMPARE(box.text, QString("File not found."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.title, application_title(QCoreApplication::applicationFilePath()));
+    QVERIFY(form->isVisible());
+    QVERIFY(form->BitBtn1->isEnabled());
+  }
+
+  void hostMovesTheBarAndDrawsAndClearsTheStatusText() {
+    WindowHost host(*form, *form->ProgressBar1, *form->StatusText, prompts);
+    host.set_progress_minimum(0);
+    host.set_progress_maximum(9);
+    host.set_progress_position(4);
+    QCOMPARE(form->ProgressBar1->maximum(), 9);
+    QCOMPARE(form->ProgressBar1->value(), 4);
+    QCOMPARE(host.progress_minimum(), 0);
+
+    host.draw_text(14, 273, "   51 Saniye Kaldi   ");
+    QVERIFY(form->StatusText->isVisible());
+    QCOMPARE(form->StatusText->pos(), QPoint(14, 273));
+    QCOMPARE(form->StatusText->text(), QString("   51 Saniye Kaldi   "));
+    host.draw_text(14, 273, "");  // draws nothing
+    QCOMPARE(form->StatusText->text(), QString("   51 Saniye Kaldi   "));
+    host.draw_text(10, 273, std::string(45, ' '));
+    QVERIFY(!form->StatusText->isVisible());
+  }
+
+  void aPassThroughTheWindowAsksAndReports() {
+    zelvo::testing::TempDir dir;
+    const std::string data = zelvo::testing::random_bytes(3 * 131072 + 5);
+    write_file(dir / "in", data);
+    write_file(dir / "out", "old");
+    const QString question = "Hedef dosya zaten mevcut.Dosyanin üzerine yazilsin mi ?";
+
+    // Closing the box (neither button) and No both refuse.
+    for (int refusal : {int(QDialog::Rejected), int(QMessageBox::No), int(QMessageBox::Cancel)}) {
+      prompts.then([refusal](QDialog&) { return refusal; });
+      QVERIFY(!form->sifrele(dir / "in", dir / "out", "k"));
+      QCOMPARE(read_file(dir / "out"), std::string("old"));
+    }
+    const ShownDialog& asked = prompts.shown.back();
+    QCOMPARE(asked.title, QString("Dikkat ! - Zelvo s Encoder"));
+    QCOMPARE(asked.text, question);
+    QCOMPARE(asked.icon, QMessageBox::NoIcon);
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(asked.default_button, QMessageBox::Yes);
+    QCOMPARE(asked.escape_button, QMessageBox::Cancel);
+
+    QSignalSpy positions(form->ProgressBar1, &QProgressBar::valueChanged);
+    prompts.then(QueuedPrompts::press(QMessageBox::Yes));
+    QVERIFY(form->sifrele(dir / "in", dir / "out", "k"));
+    QCOMPARE(read_file(dir / "out"), zelvo::testing::xor_reference(data, "k"));
+    QCOMPARE(form->ProgressBar1->maximum(), 4);
+    QCOMPARE(form->ProgressBar1->value(), 0);
+    QCOMPARE(positions.size(), 5);  // 1, 2, 3, 4, then back to 0
+    QVERIFY(!form->StatusText->isVisible());
+  }
+
+  void inputDuringAPassIsSwallowedNotDeliveredLater() {
+    zelvo::testing::TempDir dir;
+    write_file(dir / "in", zelvo::testing::random_bytes(5 * 131072));
+    write_file(dir / "out", "old");
+    form->Edit2->setFocus();
+    prompts.then([&](QDialog&) {
+      // Arrives while the pass holds the thread, after the question.
+      const QPoint centre = form->button1->rect().center();
+      QCoreApplication::postEvent(
+          form->button1,
+          new QMouseEvent(QEvent::MouseButtonPress, centre, form->button1->mapToGlobal(centre),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(
+          form->button1,
+          new QMouseEvent(QEvent::MouseButtonRelease, centre, form->button1->mapToGlobal(centre),
+                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+      QCoreApplication::postEvent(form->Edit2,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+      QCoreApplication::postEvent(form.get(), new QCloseEvent);
+      return int(QMessageBox::Yes);
+    });
+    QVERIFY(form->sifrele(dir / "in", dir / "out", "k"));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(prompts.shown.size(), std::size_t{1});  // the click opened no dialog
+    QCOMPARE(form->Edit2->text(), QString());
+    QVERIFY(form->isVisible());
+
+    // Afterwards the window takes input again.
+    QTest::keyClick(form->Edit2, Qt::Key_Y);
+    QCOMPARE(form->Edit2->text(), QString("y"));
+  }
+
+ private:
+  std::unique_ptr<TForm1> form;
+  QueuedPrompts prompts;
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -23,6 +23,7 @@ seconds() {  # seconds taken by the command, output file removed first
   awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
 }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+minimum() { sort -g | head -n 1; }
 
 declare -A times
 names=(dd cp zelvo-pass)
@@ -39,17 +40,21 @@ for ((r = 0; r < rounds; r++)); do
   done
 done
 
-declare -A med
+# Medians, and minimums (the run least disturbed by the rest of the machine).
+declare -A med low
 for name in "${names[@]}"; do
   med[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | median)
-  printf '%-18s median %.3f s over %d rounds (%d MiB)\n' "$name" "${med[$name]}" "$rounds" "$size_mib"
+  low[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | minimum)
+  printf '%-18s median %.3f s, min %.3f s over %d rounds (%d MiB)\n' \
+    "$name" "${med[$name]}" "${low[$name]}" "$rounds" "$size_mib"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-echo "zelvo-pass / dd bs=131072: $(ratio "${med[zelvo-pass]}" "${med[dd]}")"
-echo "zelvo-pass / cp:           $(ratio "${med[zelvo-pass]}" "${med[cp]}")"
-if [ -n "${med[zelvo-window-pass]:-}" ]; then
-  echo "zelvo-window-pass / zelvo-pass: $(ratio "${med[zelvo-window-pass]}" "${med[zelvo-pass]}")"
-fi
+report() {  # label, name, baseline
+  echo "$1 median $(ratio "${med[$2]}" "${med[$3]}"), min $(ratio "${low[$2]}" "${low[$3]}")"
+}
+report "zelvo-pass / dd bs=131072:     " zelvo-pass dd
+report "zelvo-pass / cp:               " zelvo-pass cp
+[ -n "${med[zelvo-window-pass]:-}" ] && report "zelvo-window-pass / zelvo-pass:" zelvo-window-pass zelvo-pass
 
 if command -v valgrind >/dev/null; then
   head -c $((64 * 1048576)) "$work/src" >"$work/small"

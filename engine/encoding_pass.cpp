@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +21,7 @@
 namespace zelvo {
 namespace {
 
+constexpr std::size_t kPageSize = 4096;
 constexpr std::int32_t kCountCap = std::numeric_limits<std::int32_t>::max() - 1;
 
 std::int32_t capped(std::int64_t value) {
@@ -164,7 +167,9 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   File out(fs, checked(fs, fs.create(output, in_place), output), output);
   if (in_place) temporary.created(output);
 
-  std::vector<std::byte> buffer(kBlockSize);
+  // Page-aligned, so that the kernel copies whole pages in and out.
+  const std::unique_ptr<std::byte[]> block(new (std::align_val_t{kPageSize}) std::byte[kBlockSize]);
+  const std::span<std::byte> buffer(block.get(), kBlockSize);
   KeyStream key_stream(key);
   std::int64_t blocks_done = 0;
   double block_duration = 0;

@@ -1,4 +1,6 @@
 // Choosing the source file and settling the destination name.
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 
@@ -23,7 +25,11 @@ void TForm1::button1Click(QObject*) {
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->selectFile(shown(dialog_file_name_));
 
-  if (prompts_->exec(*OpenDialog1) == QDialog::Accepted) {
+  const int result = prompts_->exec(*OpenDialog1);
+  // Enter typed while the name completion list is open accepts the dialog
+  // but would leave the list floating over the window.
+  for (auto* completer : OpenDialog1->findChildren<QCompleter*>()) completer->popup()->hide();
+  if (result == QDialog::Accepted) {
     const QStringList chosen = OpenDialog1->selectedFiles();
     if (!chosen.isEmpty()) dialog_file_name_ = QFile::encodeName(chosen.front()).toStdString();
   }

@@ -13,6 +13,7 @@ trap 'rm -rf "$work"' EXIT
 pass="$build/bench/zelvo-pass"
 window_pass="$build/bench/zelvo-window-pass"
 head -c $((size_mib * 1048576)) /dev/urandom >"$work/src"
+: >"$work/empty"
 
 seconds() {  # seconds taken by the command, output file removed first
   rm -f "$work/dst"
@@ -27,7 +28,9 @@ minimum() { sort -g | head -n 1; }
 
 declare -A times
 names=(dd cp zelvo-pass)
-[ -x "$window_pass" ] && names+=(zelvo-window-pass)
+# The window's own start-up is measured apart (the same run on an empty
+# file), so that what hosting costs per block can be told from it.
+[ -x "$window_pass" ] && names+=(zelvo-window-pass window-start-up)
 for ((r = 0; r < rounds; r++)); do
   for name in "${names[@]}"; do
     case $name in
@@ -35,6 +38,7 @@ for ((r = 0; r < rounds; r++)); do
       cp) t=$(seconds cp "$work/src" "$work/dst") ;;
       zelvo-pass) t=$(seconds "$pass" "$work/src" "$work/dst" --key "Zelvo-key-7") ;;
       zelvo-window-pass) t=$(seconds "$window_pass" "$work/src" "$work/dst" --key "Zelvo-key-7") ;;
+      window-start-up) t=$(seconds "$window_pass" "$work/empty" "$work/dst" --key "Zelvo-key-7") ;;
     esac
     times[$name]+="$t "
   done
@@ -54,10 +58,15 @@ report() {  # label, name, baseline
 }
 report "zelvo-pass / dd bs=131072:     " zelvo-pass dd
 report "zelvo-pass / cp:               " zelvo-pass cp
-[ -n "${med[zelvo-window-pass]:-}" ] && report "zelvo-window-pass / zelvo-pass:" zelvo-window-pass zelvo-pass
+if [ -n "${med[zelvo-window-pass]:-}" ]; then
+  report "zelvo-window-pass / zelvo-pass:" zelvo-window-pass zelvo-pass
+  hosted=$(awk -v a="${med[zelvo-window-pass]}" -v b="${med[window-start-up]}" 'BEGIN {print a - b}')
+  echo "the same less the window's start-up (${med[window-start-up]} s): $(ratio "$hosted" "${med[zelvo-pass]}")"
+fi
 
 if command -v valgrind >/dev/null; then
   head -c $((64 * 1048576)) "$work/src" >"$work/small"
+  rm -f "$work/dst"
   valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
     "$pass" "$work/small" "$work/dst" --key "Zelvo-key-7" >/dev/null 2>"$work/cg.log"
   ir=$(grep -o 'Collected : [0-9]*' "$work/cg.log" | grep -o '[0-9]*$')

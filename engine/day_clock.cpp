@@ -6,8 +6,9 @@ namespace zelvo {
 
 double monotonic_day_fraction() {
   using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  return static_cast<double>(ms) / 86400000.0;
+  // Finer than milliseconds: a block often takes less than one.
+  const duration<double, std::ratio<86400>> days = steady_clock::now().time_since_epoch();
+  return days.count();
 }
 
 }  // namespace zelvo

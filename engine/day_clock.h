@@ -7,8 +7,8 @@ namespace zelvo {
 
 using DayClock = std::function<double()>;
 
-// A monotonic reading in whole milliseconds: it never runs backwards, not
-// at midnight and not when the wall clock is set.
+// A monotonic reading: it never runs backwards, not at midnight and not
+// when the wall clock is set.
 double monotonic_day_fraction();
 
 }  // namespace zelvo

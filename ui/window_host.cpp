@@ -9,7 +9,14 @@
 
 WindowHost::WindowHost(QWidget& window, QProgressBar& bar, QLabel& status, Prompts& prompts)
     : window_(window), bar_(bar), status_(status), prompts_(prompts) {
+  // The bar would repaint itself at once on many of its new values; it
+  // paints with the rest of the window instead, in keep_painting().
+  bar_.setUpdatesEnabled(false);
   since_paint_.start();
+}
+
+WindowHost::~WindowHost() {
+  bar_.setUpdatesEnabled(true);
 }
 
 int WindowHost::progress_minimum() {
@@ -37,8 +44,10 @@ void WindowHost::draw_text(int x, int y, const std::string& text) {
     status_.hide();
     return;
   }
-  status_.setText(shown);
-  status_.adjustSize();
+  if (shown != status_.text()) {  // the estimate changes far less often than once a block
+    status_.setText(shown);
+    status_.adjustSize();
+  }
   status_.move(x, y);
   status_.show();
 }
@@ -48,7 +57,10 @@ zelvo::Answer WindowHost::ask(const std::string& title, const std::string& text)
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &window_);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
-  switch (prompts_.exec(box)) {
+  bar_.setUpdatesEnabled(true);
+  const int answer = prompts_.exec(box);
+  bar_.setUpdatesEnabled(false);
+  switch (answer) {
     case QMessageBox::Yes:
       return zelvo::Answer::yes;
     case QMessageBox::No:
@@ -60,6 +72,8 @@ zelvo::Answer WindowHost::ask(const std::string& title, const std::string& text)
 
 void WindowHost::keep_painting() {
   if (since_paint_.elapsed() < kPaintIntervalMs) return;
+  bar_.setUpdatesEnabled(true);
   QCoreApplication::processEvents();
+  bar_.setUpdatesEnabled(false);
   since_paint_.restart();
 }

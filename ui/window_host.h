@@ -17,6 +17,9 @@ class WindowHost final : public zelvo::PassHost {
   static constexpr int kPaintIntervalMs = 33;
 
   WindowHost(QWidget& window, QProgressBar& bar, QLabel& status, Prompts& prompts);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
 
   int progress_minimum() override;
   void set_progress_minimum(int value) override;

@@ -2,20 +2,19 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "tests/ui/queued_prompts.h"
-#include "ui/encode_unit1.h"
+#include "tests/ui/answered_window.h"
 
 class CharacterPageTest : public QObject {
   Q_OBJECT
 
  private slots:
   void init() {
-    form = std::make_unique<TForm1>();
-    form->setPrompts(&prompts);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    window = std::make_unique<AnsweredWindow>();
+    form = &window->form;
+    prompts = &window->prompts;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
   }
-  void cleanup() { form.reset(); }
+  void cleanup() { window.reset(); }
 
   void captionFollowsThePageTheUserChooses_data() {
     QTest::addColumn<QList<int>>("pages");  // tabs clicked, in order, from page 1
@@ -84,14 +83,15 @@ class CharacterPageTest : public QObject {
     QTest::mouseClick(form->Button4, Qt::LeftButton);
     for (QCheckBox* box : {form->CheckBox2, form->CheckBox3, form->CheckBox4}) box->click();
     QVERIFY(form->isVisible());
-    QVERIFY(prompts.shown.empty());
+    QVERIFY(prompts->shown.empty());
     QCOMPARE(form->BitBtn1->text(), QString("Sifrele"));
     QVERIFY(form->Edit9->text().isEmpty());
   }
 
  private:
-  std::unique_ptr<TForm1> form;
-  QueuedPrompts prompts;
+  std::unique_ptr<AnsweredWindow> window;
+  TForm1* form = nullptr;
+  QueuedPrompts* prompts = nullptr;
 };
 
 QTEST_MAIN(CharacterPageTest)

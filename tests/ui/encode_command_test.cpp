@@ -5,9 +5,8 @@
 #include <filesystem>
 
 #include "tests/temp_dir.h"
+#include "tests/ui/answered_window.h"
 #include "tests/ui/keyboard.h"
-#include "tests/ui/queued_prompts.h"
-#include "ui/encode_unit1.h"
 #include "ui/windows_1254.h"
 
 using zelvo::testing::read_file;
@@ -27,16 +26,15 @@ class EncodeCommandTest : public QObject {
 
  private slots:
   void init() {
-    form = std::make_unique<TForm1>();
-    form->setPrompts(&prompts);
-    form->show();
+    window = std::make_unique<AnsweredWindow>();
+    form = &window->form;
+    prompts = &window->prompts;
     data = zelvo::testing::random_bytes(200000, 11);
     source = dir / "in.bin";
     write_file(source, data);
   }
   void cleanup() {
-    form.reset();
-    prompts = QueuedPrompts();
+    window.reset();
     fs::remove_all(dir.path());
     fs::create_directories(dir.path());
   }
@@ -86,23 +84,23 @@ class EncodeCommandTest : public QObject {
       boxes[i]->setText(upper[i]);
       boxes[i + 3]->setText(lower[i]);
     }
-    const std::size_t before = prompts.shown.size();
+    const std::size_t before = prompts->shown.size();
     if (outcome != "nothing" && outcome != "differ")
-      prompts.then(QueuedPrompts::press(QMessageBox::Ok));
+      prompts->then(QueuedPrompts::press(QMessageBox::Ok));
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
 
-    const std::size_t boxes_shown = prompts.shown.size() - before;
+    const std::size_t boxes_shown = prompts->shown.size() - before;
     if (outcome == "nothing") {
       QCOMPARE(boxes_shown, std::size_t{0});
       QVERIFY(!fs::exists(source + ".zvx"));
     } else if (outcome == "differ") {
       QCOMPARE(boxes_shown, std::size_t{1});
-      QCOMPARE(prompts.shown.back().text, kDiffer);
-      QCOMPARE(prompts.shown.back().title, QString("Zelvo s Encoder"));
-      QCOMPARE(prompts.shown.back().icon, QMessageBox::NoIcon);
+      QCOMPARE(prompts->shown.back().text, kDiffer);
+      QCOMPARE(prompts->shown.back().title, QString("Zelvo s Encoder"));
+      QCOMPARE(prompts->shown.back().icon, QMessageBox::NoIcon);
       QVERIFY(!fs::exists(source + ".zvx"));
     } else {
-      QCOMPARE(prompts.shown.back().text, kSuccess);
+      QCOMPARE(prompts->shown.back().text, kSuccess);
       QCOMPARE(read_file(source + ".zvx"), xor_reference(data, outcome.toStdString()));
     }
     // The command changes no box.
@@ -124,7 +122,7 @@ class EncodeCommandTest : public QObject {
       choose(source);
       form->Edit2->setText(c.edit2);
       password("k");
-      prompts.then(QueuedPrompts::press(QMessageBox::Ok));
+      prompts->then(QueuedPrompts::press(QMessageBox::Ok));
       QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
       QCOMPARE(read_file(c.written), xor_reference(data, "k"));
     }
@@ -146,24 +144,24 @@ class EncodeCommandTest : public QObject {
         "ifre\xf0\xfd"
         "\xdd\xfc\xf6\xe7";  // Windows-1254
 
-    prompts.then(QueuedPrompts::press(QMessageBox::Ok));
+    prompts->then(QueuedPrompts::press(QMessageBox::Ok));
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-    QCOMPARE(prompts.shown.back().text, kSuccess);
+    QCOMPARE(prompts->shown.back().text, kSuccess);
     const std::string encoded = xor_reference(data, key);
     QCOMPARE(read_file(source + ".zvx"), encoded);
 
     // Again: the output exists now, and No leaves it as it is.
     write_file(source + ".zvx", "kept");
-    prompts.then(QueuedPrompts::press(QMessageBox::No));
+    prompts->then(QueuedPrompts::press(QMessageBox::No));
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-    QCOMPARE(prompts.shown.back().title, QString("Dikkat ! - Zelvo s Encoder"));
+    QCOMPARE(prompts->shown.back().title, QString("Dikkat ! - Zelvo s Encoder"));
     QCOMPARE(read_file(source + ".zvx"), std::string("kept"));
 
     // On the character page the button reads " Çevir " and does the same.
     QTest::mouseClick(form->TabbedNotebook1->tabBar(), Qt::LeftButton, {},
                       form->TabbedNotebook1->tabBar()->tabRect(1).center());
     QCOMPARE(form->BitBtn1->text(), QString(" Çevir "));
-    prompts.then(QueuedPrompts::press(QMessageBox::Yes))
+    prompts->then(QueuedPrompts::press(QMessageBox::Yes))
         .then(QueuedPrompts::press(QMessageBox::Ok));
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
     QCOMPARE(read_file(source + ".zvx"), encoded);
@@ -171,14 +169,14 @@ class EncodeCommandTest : public QObject {
     // Overwrite: the source itself is encoded, and a second pass decodes it.
     QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
     QCOMPARE(form->Edit2->text(), QString("in.bin"));
-    prompts.then(QueuedPrompts::press(QMessageBox::Ok));
+    prompts->then(QueuedPrompts::press(QMessageBox::Ok));
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
     QCOMPARE(read_file(source), encoded);
-    prompts.then(QueuedPrompts::press(QMessageBox::Ok));
+    prompts->then(QueuedPrompts::press(QMessageBox::Ok));
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
     QCOMPARE(read_file(source), data);
-    QCOMPARE(prompts.unanswered, 0);
-    QCOMPARE(prompts.shown.back().text, kSuccess);
+    QCOMPARE(prompts->unanswered, 0);
+    QCOMPARE(prompts->shown.back().text, kSuccess);
   }
 
   void passwordBytesAreWindows1254AndOtherCharactersAreRefused() {
@@ -197,7 +195,7 @@ class EncodeCommandTest : public QObject {
 
  private:
   void choose(const std::string& path) {
-    prompts.then(QueuedPrompts::choose(QString::fromStdString(path)));
+    prompts->then(QueuedPrompts::choose(QString::fromStdString(path)));
     QTest::mouseClick(form->button1, Qt::LeftButton);
   }
   void password(const QString& text) {
@@ -206,8 +204,9 @@ class EncodeCommandTest : public QObject {
   }
 
   zelvo::testing::TempDir dir;
-  std::unique_ptr<TForm1> form;
-  QueuedPrompts prompts;
+  std::unique_ptr<AnsweredWindow> window;
+  TForm1* form = nullptr;
+  QueuedPrompts* prompts = nullptr;
   std::string data;
   std::string source;
 };

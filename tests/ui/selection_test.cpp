@@ -3,8 +3,7 @@
 #include <QTest>
 
 #include "tests/temp_dir.h"
-#include "tests/ui/queued_prompts.h"
-#include "ui/encode_unit1.h"
+#include "tests/ui/answered_window.h"
 
 class SelectionTest : public QObject {
   Q_OBJECT
@@ -101,10 +100,9 @@ class SelectionTest : public QObject {
     zelvo::testing::TempDir dir;
     const QString folder = QString::fromStdString(dir.path().string());
     std::filesystem::create_directories(dir.path() / "a/b/c");
-    TForm1 form;
-    QueuedPrompts prompts;
-    form.setPrompts(&prompts);
-    form.show();
+    AnsweredWindow window;
+    TForm1& form = window.form;
+    QueuedPrompts& prompts = window.prompts;
 
     for (const QString& step : steps.split(';')) {
       const QString argument = step.section(' ', 1);
@@ -137,9 +135,9 @@ class SelectionTest : public QObject {
   void theDialogIsSetUpAndOpensOnTheLastConfirmedPath() {
     zelvo::testing::TempDir dir;
     const QString first = QString::fromStdString(dir / "Makefile");
-    TForm1 form;
-    QueuedPrompts prompts;
-    form.setPrompts(&prompts);
+    AnsweredWindow window;
+    TForm1& form = window.form;
+    QueuedPrompts& prompts = window.prompts;
     prompts.then(QueuedPrompts::choose(first)).then(QueuedPrompts::cancel());
     QTest::mouseClick(form.button1, Qt::LeftButton);
     QTest::mouseClick(form.button1, Qt::LeftButton);

@@ -7,8 +7,7 @@
 #include <filesystem>
 
 #include "tests/temp_dir.h"
-#include "tests/ui/queued_prompts.h"
-#include "ui/encode_unit1.h"
+#include "tests/ui/answered_window.h"
 #include "ui/error_box.h"
 #include "ui/window_host.h"
 
@@ -20,15 +19,12 @@ class WindowTest : public QObject {
 
  private slots:
   void init() {
-    form = std::make_unique<TForm1>();
-    form->setPrompts(&prompts);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    window = std::make_unique<AnsweredWindow>();
+    form = &window->form;
+    prompts = &window->prompts;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
   }
-  void cleanup() {
-    form.reset();
-    prompts = QueuedPrompts();
-  }
+  void cleanup() { window.reset(); }
 
   void startsOnTheCharacterPageWithTheLaidOutTexts() {
     QCOMPARE(form->TabbedNotebook1->currentIndex(), 1);
@@ -89,7 +85,7 @@ class WindowTest : public QObject {
                                        {"Button3", "Program hakkinda"},
                                        {"BitBtn1", "Sifreleme islemini baslatir"}};
     for (auto* control : form->findChildren<QWidget*>()) {
-      if (control->window() != form.get()) continue;  // the file dialog's own buttons
+      if (control->window() != form) continue;  // the file dialog's own buttons
       QCOMPARE(control->toolTip(), hints.value(control->objectName()));
     }
   }
@@ -119,7 +115,7 @@ class WindowTest : public QObject {
 
   void tabOrderRunsThroughThePageThenTheWindowControls() {
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form));
     QCOMPARE(QApplication::focusWidget(), form->TabbedNotebook1->tabBar());
 
     const auto walk = [&](int steps) {
@@ -168,14 +164,14 @@ class WindowTest : public QObject {
 
   void passErrorEscapingAHandlerIsShownAndTheWindowGoesOn() {
     zelvo::testing::TempDir dir;
-    prompts.then(QueuedPrompts::choose(QString::fromStdString(dir / "missing.bin")));
+    prompts->then(QueuedPrompts::choose(QString::fromStdString(dir / "missing.bin")));
     QTest::mouseClick(form->button1, Qt::LeftButton);
     form->Edit3->setText("k");
     form->Edit6->setText("k");
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
 
-    QCOMPARE(prompts.shown.size(), std::size_t{2});
-    const ShownDialog& box = prompts.shown.back();
+    QCOMPARE(prompts->shown.size(), std::size_t{2});
+    const ShownDialog& box = prompts->shown.back();
     QCOMPARE(box.text, QString("File not found."));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -185,7 +181,7 @@ class WindowTest : public QObject {
   }
 
   void hostMovesTheBarAndDrawsAndClearsTheStatusText() {
-    WindowHost host(*form, *form->ProgressBar1, *form->StatusText, prompts);
+    WindowHost host(*form, *form->ProgressBar1, *form->StatusText, *prompts);
     host.set_progress_minimum(0);
     host.set_progress_maximum(9);
     host.set_progress_position(4);
@@ -212,11 +208,11 @@ class WindowTest : public QObject {
 
     // Closing the box (neither button) and No both refuse.
     for (int refusal : {int(QDialog::Rejected), int(QMessageBox::No), int(QMessageBox::Cancel)}) {
-      prompts.then([refusal](QDialog&) { return refusal; });
+      prompts->then([refusal](QDialog&) { return refusal; });
       QVERIFY(!form->sifrele(dir / "in", dir / "out", "k"));
       QCOMPARE(read_file(dir / "out"), std::string("old"));
     }
-    const ShownDialog& asked = prompts.shown.back();
+    const ShownDialog& asked = prompts->shown.back();
     QCOMPARE(asked.title, QString("Dikkat ! - Zelvo s Encoder"));
     QCOMPARE(asked.text, question);
     QCOMPARE(asked.icon, QMessageBox::NoIcon);
@@ -225,7 +221,7 @@ class WindowTest : public QObject {
     QCOMPARE(asked.escape_button, QMessageBox::Cancel);
 
     QSignalSpy positions(form->ProgressBar1, &QProgressBar::valueChanged);
-    prompts.then(QueuedPrompts::press(QMessageBox::Yes));
+    prompts->then(QueuedPrompts::press(QMessageBox::Yes));
     QVERIFY(form->sifrele(dir / "in", dir / "out", "k"));
     QCOMPARE(read_file(dir / "out"), zelvo::testing::xor_reference(data, "k"));
     QCOMPARE(form->ProgressBar1->maximum(), 4);
@@ -239,7 +235,7 @@ class WindowTest : public QObject {
     write_file(dir / "in", zelvo::testing::random_bytes(5 * 131072));
     write_file(dir / "out", "old");
     form->Edit2->setFocus();
-    prompts.then([&](QDialog&) {
+    prompts->then([&](QDialog&) {
       // Arrives while the pass holds the thread, after the question.
       const QPoint centre = form->button1->rect().center();
       QCoreApplication::postEvent(
@@ -252,13 +248,13 @@ class WindowTest : public QObject {
                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
       QCoreApplication::postEvent(form->Edit2,
                                   new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-      QCoreApplication::postEvent(form.get(), new QCloseEvent);
+      QCoreApplication::postEvent(form, new QCloseEvent);
       return int(QMessageBox::Yes);
     });
     QVERIFY(form->sifrele(dir / "in", dir / "out", "k"));
     QCoreApplication::processEvents();
 
-    QCOMPARE(prompts.shown.size(), std::size_t{1});  // the click opened no dialog
+    QCOMPARE(prompts->shown.size(), std::size_t{1});  // the click opened no dialog
     QCOMPARE(form->Edit2->text(), QString());
     QVERIFY(form->isVisible());
 
@@ -268,8 +264,9 @@ class WindowTest : public QObject {
   }
 
  private:
-  std::unique_ptr<TForm1> form;
-  QueuedPrompts prompts;
+  std::unique_ptr<AnsweredWindow> window;
+  TForm1* form = nullptr;
+  QueuedPrompts* prompts = nullptr;
 };
 
 QTEST_MAIN(WindowTest)

@@ -107,6 +107,12 @@ class TemporaryOutput {
   std::string path_;
 };
 
+struct PageAlignedDelete {
+  void operator()(std::byte* bytes) const {
+    ::operator delete[](bytes, std::align_val_t{kPageSize});
+  }
+};
+
 bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
   return b && a.device == b->device && a.inode == b->inode;
 }
@@ -168,7 +174,8 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   if (in_place) temporary.created(output);
 
   // Page-aligned, so that the kernel copies whole pages in and out.
-  const std::unique_ptr<std::byte[]> block(new (std::align_val_t{kPageSize}) std::byte[kBlockSize]);
+  const std::unique_ptr<std::byte[], PageAlignedDelete> block(new (std::align_val_t{kPageSize})
+                                                                  std::byte[kBlockSize]);
   const std::span<std::byte> buffer(block.get(), kBlockSize);
   KeyStream key_stream(key);
   std::int64_t blocks_done = 0;

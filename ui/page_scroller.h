@@ -15,8 +15,6 @@ class PageScroller : public QWidget {
 
   explicit PageScroller(QWidget* parent = nullptr);
 
-  int offset() const { return offset_; }
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 // Page captions, the character boxes and their counters, the idle controls.
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "tests/ui/answered_window.h"
 
@@ -75,6 +76,25 @@ class CharacterPageTest : public QObject {
     QTest::keyClick(form->Edit9, 'x');
     QCOMPARE(form->Edit9->text(), QString("x b a "));
     QCOMPARE(form->Label14->text(), QString("3"));
+  }
+
+  void scrollersMoveTheirBoxOnlyWithTheArrows() {
+    auto arrows = [](QWidget* scroller) {
+      return scroller->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    };
+    QToolButton* left = arrows(form->PageScroller1)[0];
+    QToolButton* right = arrows(form->PageScroller1)[1];
+    QVERIFY(!left->isVisible());
+    QVERIFY(right->isVisible());
+    QTest::mouseMove(right);  // resting on it does nothing
+    QCOMPARE(form->Edit9->x(), 0);
+    QTest::mouseClick(right, Qt::LeftButton);
+    QCOMPARE(form->Edit9->x(), -12);
+    QVERIFY(left->isVisible());
+    QCOMPARE(form->Edit10->x(), 0);
+    QTest::mouseClick(left, Qt::LeftButton);
+    QCOMPARE(form->Edit9->x(), 0);
+    QVERIFY(!left->isVisible());
   }
 
   void idleControlsChangeNothing() {

@@ -12,7 +12,6 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "engine/io_error.h"
 #include "engine/remaining_time.h"

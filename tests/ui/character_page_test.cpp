@@ -5,17 +5,15 @@
 
 #include "tests/ui/answered_window.h"
 
-class CharacterPageTest : public QObject {
+class CharacterPageTest : public QObject, private WithAnsweredWindow {
   Q_OBJECT
 
  private slots:
   void init() {
-    window = std::make_unique<AnsweredWindow>();
-    form = &window->form;
-    prompts = &window->prompts;
+    open_window();
     QVERIFY(QTest::qWaitForWindowExposed(form));
   }
-  void cleanup() { window.reset(); }
+  void cleanup() { close_window(); }
 
   void captionFollowsThePageTheUserChooses_data() {
     QTest::addColumn<QList<int>>("pages");  // tabs clicked, in order, from page 1
@@ -107,11 +105,6 @@ class CharacterPageTest : public QObject {
     QCOMPARE(form->BitBtn1->text(), QString("Sifrele"));
     QVERIFY(form->Edit9->text().isEmpty());
   }
-
- private:
-  std::unique_ptr<AnsweredWindow> window;
-  TForm1* form = nullptr;
-  QueuedPrompts* prompts = nullptr;
 };
 
 QTEST_MAIN(CharacterPageTest)

@@ -21,20 +21,18 @@ const QString kSuccess = "Sifreleme islemi basariyla tamamlandi.";
 
 }  // namespace
 
-class EncodeCommandTest : public QObject {
+class EncodeCommandTest : public QObject, private WithAnsweredWindow {
   Q_OBJECT
 
  private slots:
   void init() {
-    window = std::make_unique<AnsweredWindow>();
-    form = &window->form;
-    prompts = &window->prompts;
+    open_window();
     data = zelvo::testing::random_bytes(200000, 11);
     source = dir / "in.bin";
     write_file(source, data);
   }
   void cleanup() {
-    window.reset();
+    close_window();
     fs::remove_all(dir.path());
     fs::create_directories(dir.path());
   }
@@ -204,9 +202,6 @@ class EncodeCommandTest : public QObject {
   }
 
   zelvo::testing::TempDir dir;
-  std::unique_ptr<AnsweredWindow> window;
-  TForm1* form = nullptr;
-  QueuedPrompts* prompts = nullptr;
   std::string data;
   std::string source;
 };

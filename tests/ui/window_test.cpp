@@ -14,17 +14,15 @@
 using zelvo::testing::read_file;
 using zelvo::testing::write_file;
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, private WithAnsweredWindow {
   Q_OBJECT
 
  private slots:
   void init() {
-    window = std::make_unique<AnsweredWindow>();
-    form = &window->form;
-    prompts = &window->prompts;
+    open_window();
     QVERIFY(QTest::qWaitForWindowExposed(form));
   }
-  void cleanup() { window.reset(); }
+  void cleanup() { close_window(); }
 
   void startsOnTheCharacterPageWithTheLaidOutTexts() {
     QCOMPARE(form->TabbedNotebook1->currentIndex(), 1);
@@ -262,11 +260,6 @@ class WindowTest : public QObject {
     QTest::keyClick(form->Edit2, Qt::Key_Y);
     QCOMPARE(form->Edit2->text(), QString("y"));
   }
-
- private:
-  std::unique_ptr<AnsweredWindow> window;
-  TForm1* form = nullptr;
-  QueuedPrompts* prompts = nullptr;
 };
 
 QTEST_MAIN(WindowTest)

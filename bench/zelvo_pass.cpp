@@ -1,6 +1,6 @@
 // Developer tool: runs the real encoding pass with a console host.
-//   zelvo-pass SRC DST (--key TEXT | --key-hex HEX) [--answer yes|no|cancel] [--trace]
-#include <cstdio>
+//   zelvo-pass [--key TEXT | --key-hex HEX] [--answer yes|no|cancel] [--trace] [--] SRC DST
+#include <charconv>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,22 +8,26 @@
 
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
+#include "engine/file_size_signal.h"
 #include "engine/io_error.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: zelvo-pass SRC DST (--key TEXT | --key-hex HEX)"
-               " [--answer yes|no|cancel] [--trace]\n";
+  std::cerr << "usage: zelvo-pass (--key TEXT | --key-hex HEX) [--answer yes|no|cancel]"
+               " [--trace] [--] SRC DST\n";
   return 2;
 }
 
+// Two hex digits a byte, nothing else.
 std::optional<std::string> from_hex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     unsigned value = 0;
-    if (std::sscanf(std::string(hex.substr(i, 2)).c_str(), "%2x", &value) != 1) return std::nullopt;
+    const char* first = hex.data() + i;
+    const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+    if (error != std::errc() || end != first + 2) return std::nullopt;
     bytes.push_back(static_cast<char>(value));
   }
   return bytes;
@@ -32,16 +36,23 @@ std::optional<std::string> from_hex(std::string_view hex) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelvo::ignore_file_size_signal();
   std::string paths[2];
   int path_count = 0;
   std::optional<std::string> key;
   zelvo::Answer answer = zelvo::Answer::cancel;
   bool trace = false;
+  bool options_done = false;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (arg == "--trace") {
+    if (options_done || !arg.starts_with("-")) {
+      if (path_count == 2) return usage();
+      paths[path_count++] = std::string(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--trace") {
       trace = true;
     } else if (arg == "--key" && has_value) {
       key = argv[++i];
@@ -57,8 +68,6 @@ int main(int argc, char** argv) {
         answer = zelvo::Answer::cancel;
       else
         return usage();
-    } else if (!arg.starts_with("--") && path_count < 2) {
-      paths[path_count++] = std::string(arg);
     } else {
       return usage();
     }

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "engine/file_size_signal.h"
 #include "engine/io_error.h"
 #include "ui/encode_unit1.h"
 #include "ui/prompts.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: zelvo-window-pass SRC DST --key TEXT\n";
     return 2;
   }
+  zelvo::ignore_file_size_signal();
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   TForm1 window;

@@ -21,17 +21,30 @@ struct FileStatus {
   std::int64_t size = 0;
   dev_t device = 0;
   ino_t inode = 0;
+  nlink_t links = 0;  // 0 once every name of the file is gone
+  uid_t owner = 0;
+  gid_t group = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens an existing file for reading and writing without blocking on it.
+  // Every open below is non-blocking: a FIFO or a device cannot hang it.
+  // Opens a file for reading alone.
+  virtual int open_for_reading(const std::string& path) = 0;
+  // Opens an existing file for reading and writing.
   virtual int open_existing(const std::string& path) = 0;
-  // Creates or truncates a file for reading and writing; an owner_only file
-  // is readable by its owner alone whatever it was before.
-  virtual int create(const std::string& path, bool owner_only) = 0;
+  // Opens a file for reading and writing, creating it when absent; what it
+  // holds stays until truncate.
+  virtual int open_or_create(const std::string& path) = 0;
+  // Creates a new file, readable and writable by its owner alone; fails with
+  // -EEXIST when the name is taken, by a link too, which it never follows.
+  virtual int create_new(const std::string& path) = 0;
+  // An exclusive advisory lock, held until the file is closed; -EWOULDBLOCK
+  // at once when another open file holds one.
+  virtual int lock(int fd) = 0;
+  virtual int truncate(int fd) = 0;
   // Reads up to data.size() bytes; 0 at the end of the file.
   virtual long read(int fd, std::span<std::byte> data) = 0;
   // Writes all of data unless an error stops it; gives the count written.
@@ -45,7 +58,9 @@ class FileSystem {
 
   virtual std::optional<FileStatus> status(const std::string& path, bool follow_links) = 0;
   virtual std::optional<FileStatus> status(int fd) = 0;
-  virtual int set_mode(const std::string& path, mode_t mode) = 0;
+  virtual int set_mode(int fd, mode_t mode) = 0;
+  // uid_t(-1) or gid_t(-1) leaves that one as it is.
+  virtual int set_owner(int fd, uid_t owner, gid_t group) = 0;
   // The path with every link resolved; empty when that fails.
   virtual std::string resolve(const std::string& path) = 0;
 };

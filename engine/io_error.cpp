@@ -1,10 +1,48 @@
 #include "engine/io_error.h"
 
 #include <cerrno>
+#include <optional>
+#include <system_error>
 
 namespace zelvo {
+namespace {
 
-IoError::IoError(int code) : std::runtime_error(io_error_message(code)), code_(code) {}
+std::optional<int> mapped_code(int error_number, bool folder_missing) {
+  switch (error_number) {
+    case ENOENT:
+      return folder_missing ? 3 : 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return 5;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 101;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+IoError::IoError(int code) : IoError(code, io_error_message(code)) {}
+
+IoError::IoError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+
+IoError IoError::from_errno(int error_number, bool folder_missing) {
+  if (const auto code = mapped_code(error_number, folder_missing)) return IoError(*code);
+  return IoError(error_number, "I/O error " + std::to_string(error_number) + ": " +
+                                   std::generic_category().message(error_number));
+}
 
 std::string io_error_message(int code) {
   switch (code) {
@@ -28,28 +66,7 @@ std::string io_error_message(int code) {
 }
 
 int io_error_code(int error_number, bool folder_missing) {
-  switch (error_number) {
-    case ENOENT:
-      return folder_missing ? 3 : 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return 5;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 101;
-    default:
-      return error_number;
-  }
+  return mapped_code(error_number, folder_missing).value_or(error_number);
 }
 
 }  // namespace zelvo

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,14 @@
 namespace zelvo {
 namespace {
 
-int result(int value) {
+// Runs a system call again for as long as a signal interrupts it; gives
+// its result, or -errno.
+template <typename Call>
+auto retried(Call call) -> decltype(call()) {
+  decltype(call()) value;
+  do {
+    value = call();
+  } while (value < 0 && errno == EINTR);
   return value < 0 ? -errno : value;
 }
 
@@ -29,65 +37,77 @@ FileStatus to_status(const struct stat& st) {
   status.size = st.st_size;
   status.device = st.st_dev;
   status.inode = st.st_ino;
+  status.links = st.st_nlink;
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
   return status;
+}
+
+int open_file(const std::string& path, int flags, mode_t mode = 0) {
+  // O_NONBLOCK keeps a FIFO or a device from hanging the open; it changes
+  // nothing for regular files.
+  return retried([&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode); });
 }
 
 class PosixFileSystem final : public FileSystem {
  public:
-  int open_existing(const std::string& path) override {
-    // O_NONBLOCK keeps a FIFO or a device from hanging the open; it changes
-    // nothing for regular files.
-    return result(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  int open_for_reading(const std::string& path) override { return open_file(path, O_RDONLY); }
+  int open_existing(const std::string& path) override { return open_file(path, O_RDWR); }
+  int open_or_create(const std::string& path) override {
+    return open_file(path, O_RDWR | O_CREAT, 0666);
+  }
+  int create_new(const std::string& path) override {
+    return open_file(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
   }
 
-  int create(const std::string& path, bool owner_only) override {
-    const mode_t mode = owner_only ? S_IRUSR | S_IWUSR : 0666;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return -errno;
-    // A truncated file keeps its old mode, which may be wider.
-    if (owner_only && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-      const int error = errno;
-      ::close(fd);
-      return -error;
-    }
-    return fd;
+  int lock(int fd) override {
+    return retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+  }
+  int truncate(int fd) override {
+    return retried([&] { return ::ftruncate(fd, 0); });
   }
 
   long read(int fd, std::span<std::byte> data) override {
-    ssize_t n;
-    do {
-      n = ::read(fd, data.data(), data.size());
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? -errno : n;
+    return retried([&] { return ::read(fd, data.data(), data.size()); });
   }
 
   long write(int fd, std::span<const std::byte> data) override {
     std::size_t done = 0;
     while (done < data.size()) {
-      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -errno;
+      const ssize_t n =
+          retried([&] { return ::write(fd, data.data() + done, data.size() - done); });
+      if (n < 0) return n;
       if (n == 0) break;
       done += static_cast<std::size_t>(n);
     }
     return static_cast<long>(done);
   }
 
-  int close(int fd) override { return result(::close(fd)); }
-  int sync(int fd) override { return result(::fsync(fd)); }
+  int close(int fd) override {
+    // Linux releases the descriptor even when close is interrupted, so it
+    // is never closed twice.
+    const int closed = ::close(fd);
+    return closed < 0 && errno != EINTR ? -errno : 0;
+  }
+  int sync(int fd) override {
+    return retried([&] { return ::fsync(fd); });
+  }
 
   int sync_folder(const std::string& folder) override {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -errno;
-    const int synced = result(::fsync(fd));
+    const int fd =
+        retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return fd;
+    const int synced = retried([&] { return ::fsync(fd); });
     ::close(fd);
     return synced;
   }
 
-  int remove(const std::string& path) override { return result(::unlink(path.c_str())); }
+  int remove(const std::string& path) override {
+    return retried([&] { return ::unlink(path.c_str()); });
+  }
 
   int rename(const std::string& from, const std::string& to) override {
-    return result(::rename(from.c_str(), to.c_str()));
+    return retried([&] { return ::rename(from.c_str(), to.c_str()); });
   }
 
   std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
@@ -103,8 +123,12 @@ class PosixFileSystem final : public FileSystem {
     return to_status(st);
   }
 
-  int set_mode(const std::string& path, mode_t mode) override {
-    return result(::chmod(path.c_str(), mode));
+  int set_mode(int fd, mode_t mode) override {
+    return retried([&] { return ::fchmod(fd, mode); });
+  }
+
+  int set_owner(int fd, uid_t owner, gid_t group) override {
+    return retried([&] { return ::fchown(fd, owner, group); });
   }
 
   std::string resolve(const std::string& path) override {

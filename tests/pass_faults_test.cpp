@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "tests/ordinary_user.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
 
@@ -35,6 +38,31 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+struct stat link_status(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st;
+}
+
+bool has_call(const RecordingFileSystem& files, const std::string& call) {
+  return std::find(files.calls.begin(), files.calls.end(), call) != files.calls.end();
+}
+
+// A tracing host that runs a hook at the pass's first status text, when
+// the first block is written and the rest is still to come.
+class HookedHost : public TraceHost {
+ public:
+  HookedHost(std::ostream* out, Answer answer, std::function<void()> hook)
+      : TraceHost(out, answer), hook_(std::move(hook)) {}
+  void draw_text(int x, int y, const std::string& text) override {
+    if (hook_) std::exchange(hook_, nullptr)();
+    TraceHost::draw_text(x, y, text);
+  }
+
+ private:
+  std::function<void()> hook_;
+};
+
 bool run_pass(RecordingFileSystem& files, const std::string& source, const std::string& destination,
               const std::string& key = "key", Answer answer = Answer::yes) {
   TraceHost host(nullptr, answer);
@@ -43,14 +71,24 @@ bool run_pass(RecordingFileSystem& files, const std::string& source, const std::
   return sifrele(host, source, destination, key, environment);
 }
 
+struct Failure {
+  int code = 0;
+  std::string message;
+};
+
+Failure failure_of(RecordingFileSystem& files, const std::string& source,
+                   const std::string& destination, Answer answer = Answer::yes) {
+  try {
+    run_pass(files, source, destination, "key", answer);
+  } catch (const IoError& error) {
+    return {error.code(), error.what()};
+  }
+  return {};
+}
+
 int error_code_of(RecordingFileSystem& files, const std::string& source,
                   const std::string& destination) {
-  try {
-    run_pass(files, source, destination);
-  } catch (const IoError& error) {
-    return error.code();
-  }
-  return 0;
+  return failure_of(files, source, destination).code;
 }
 
 // Fails the n-th call (counted from 1) that starts with the prefix.
@@ -87,7 +125,8 @@ TEST(PassFaults, SameFileUnderAnotherNameIsWorkedInPlace) {
 
     EXPECT_EQ(read_file(dir / c.replaced), xor_reference(data, "key"));
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_FALSE(files.called("create " + (dir / "data") + " "));
+    EXPECT_FALSE(has_call(files, "open_or_create " + (dir / "data")));
+    EXPECT_FALSE(has_call(files, "open " + (dir / "data")));
     EXPECT_FALSE(files.called("remove"));
     if (std::string(c.how) == "hard link") {
       EXPECT_EQ(read_file(dir / "data"), data);
@@ -98,50 +137,76 @@ TEST(PassFaults, SameFileUnderAnotherNameIsWorkedInPlace) {
   }
 }
 
-TEST(PassFaults, InPlaceOutputIsSyncedClosedGivenTheModeThenRenamedOver) {
+TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed) {
   testing::TempDir dir;
   const std::string source = dir / "f";
-  write_file(source, "content");
-  fs::permissions(source, static_cast<fs::perms>(0640));
+  write_file(source, testing::random_bytes(2 * B));
+  fs::permissions(source, static_cast<fs::perms>(0444));
   RecordingFileSystem files;
-  mode_t mode_while_written = 0;
+  std::vector<mode_t> modes_while_written;  // temporary file, then source
   files.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call.rfind("write", 0) == 0) mode_while_written = mode_of(source + "zelvo");
+    if (call.rfind("write", 0) == 0) {
+      modes_while_written.push_back(mode_of(source + "zelvo"));
+      modes_while_written.push_back(mode_of(source));
+    }
     return std::nullopt;
   };
 
   ASSERT_TRUE(run_pass(files, source, source));
 
-  EXPECT_EQ(mode_while_written, 0600u);
-  EXPECT_EQ(mode_of(source), 0640u);
+  // Private while written; the source only read, its mode never touched.
+  for (std::size_t i = 0; i < modes_while_written.size(); i += 2) {
+    EXPECT_EQ(modes_while_written[i], 0600u);
+    EXPECT_EQ(modes_while_written[i + 1], 0444u);
+  }
+  EXPECT_TRUE(has_call(files, "open_read " + source));
+  EXPECT_FALSE(has_call(files, "open " + source));
+  EXPECT_EQ(mode_of(source), 0444u);
   const auto at = [&](const std::string& prefix) {
-    return std::find_if(files.calls.begin(), files.calls.end(),
-                        [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }) -
-           files.calls.begin();
+    const auto found =
+        std::find_if(files.calls.begin(), files.calls.end(),
+                     [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    EXPECT_NE(found, files.calls.end()) << prefix;
+    return found - files.calls.begin();
   };
-  EXPECT_LT(at("create " + source + "zelvo private"), at("write"));
-  EXPECT_LT(at("sync "), at("set_mode " + source + "zelvo"));
-  EXPECT_LT(at("set_mode " + source + "zelvo"), at("rename " + source + "zelvo " + source));
+  const std::string out = files.calls[static_cast<std::size_t>(at("sync "))].substr(5);
+  EXPECT_LT(at("create_new " + source + "zelvo"), at("write"));
+  EXPECT_LT(at("sync "), at("set_owner " + out));
+  EXPECT_LT(at("set_owner " + out), at("set_mode " + out));
+  EXPECT_LT(at("set_mode " + out), at("rename " + source + "zelvo " + source));
   EXPECT_LT(at("rename"), at("sync_folder " + dir.path().string()));
+  EXPECT_LT(at("sync_folder"), at("close " + out));
   EXPECT_FALSE(files.called("remove"));
+  EXPECT_EQ(files.open_files, 0);
 }
 
-TEST(PassFaults, AnErrorClosesEverythingRestoresTheModeAndKeepsTheSourceWhole) {
+TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
   struct Case {
     const char* prefix;
     int nth;
     long result;
     int code;
+    const char* message;
+    bool in_place;
+    bool to_another_file;
+  };
+  const Case cases[] = {
+      {"read", 2, -EIO, EIO, "I/O error 5: Input/output error", true, true},
+      {"write", 2, -ENOSPC, 101, "Disk full", true, true},
+      {"write", 1, 100, 101, "Disk full", true, true},  // short, without an error
+      {"lock", 1, -EWOULDBLOCK, 32, "I/O error 32", true, true},
+      {"truncate", 1, -EIO, EIO, "I/O error 5: Input/output error", false, true},
+      {"sync ", 1, -EIO, EIO, "I/O error 5: Input/output error", true, false},
+      {"set_mode", 1, -EPERM, 5, "File access denied", true, false},
+      {"close", 1, -EIO, EIO, "I/O error 5: Input/output error", true, true},
+      {"close", 2, -EIO, EIO, "I/O error 5: Input/output error", false, true},
+      {"rename", 1, -EXDEV, EXDEV, "I/O error 18: Invalid cross-device link", true, false},
   };
   for (bool in_place : {true, false}) {
-    for (const Case& c : {Case{"read", 2, -EIO, EIO}, Case{"write", 2, -ENOSPC, 101},
-                          Case{"write", 1, 100, 101},  // short, without an error
-                          Case{"sync ", 1, -EIO, EIO}, Case{"close", 2, -EIO, EIO},
-                          Case{"rename", 1, -EXDEV, EXDEV}}) {
-      if (!in_place && (std::string(c.prefix) == "sync " || std::string(c.prefix) == "rename")) {
-        continue;
-      }
-      SCOPED_TRACE(std::string(c.prefix) + (in_place ? " in place" : " to another file"));
+    for (const Case& c : cases) {
+      if (!(in_place ? c.in_place : c.to_another_file)) continue;
+      SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.nth) +
+                   (in_place ? " in place" : " to another file"));
       testing::TempDir dir;
       const std::string source = dir / "src";
       const std::string data = testing::random_bytes(2 * B + 1);
@@ -150,8 +215,10 @@ TEST(PassFaults, AnErrorClosesEverythingRestoresTheModeAndKeepsTheSourceWhole) {
       RecordingFileSystem files;
       files.fault = fail_nth(c.prefix, c.nth, c.result);
 
-      EXPECT_EQ(error_code_of(files, source, in_place ? source : dir / "dst"), c.code);
+      const Failure failure = failure_of(files, source, in_place ? source : dir / "dst");
 
+      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.message, c.message);
       EXPECT_EQ(files.open_files, 0);
       EXPECT_EQ(read_file(source), data);
       EXPECT_EQ(mode_of(source), 0444u);
@@ -171,7 +238,7 @@ TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
   RecordingFileSystem files;
   // As a user without the write right would see it (tests may run as root).
   files.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call == "open " + (dir / "dst") || call.rfind("create " + (dir / "dst"), 0) == 0) {
+    if (call == "open " + (dir / "dst") || call == "open_or_create " + (dir / "dst")) {
       return -EACCES;
     }
     return std::nullopt;
@@ -195,9 +262,106 @@ TEST(PassFaults, SourceThatIsNoRegularFileIsRefusedBeforeAnythingHappens) {
     SCOPED_TRACE(source);
     RecordingFileSystem files;
     EXPECT_EQ(error_code_of(files, source, dir / "out"), 5);
-    EXPECT_FALSE(files.called("create"));
+    EXPECT_FALSE(files.called("open_or_create"));
+    EXPECT_FALSE(files.called("create_new"));
     EXPECT_FALSE(files.called("set_mode"));
     EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+}
+
+TEST(PassFaults, DestinationThatIsNoRegularFileIsRefusedBeforeAnythingIsCreated) {
+  testing::TempDir dir;
+  write_file(dir / "src", "abc");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo", dir / "to-fifo");
+  fs::create_directory(dir / "folder");
+  for (const std::string& destination :
+       {dir / "fifo", dir / "to-fifo", dir / "folder", std::string("/dev/null")}) {
+    SCOPED_TRACE(destination);
+    RecordingFileSystem files;
+    EXPECT_EQ(error_code_of(files, dir / "src", destination), 5);
+    EXPECT_FALSE(files.called("open "));
+    EXPECT_FALSE(files.called("open_or_create"));
+    EXPECT_EQ(files.open_files, 0);
+  }
+}
+
+// A leftover under the temporary name may be a link that anyone who can
+// write the folder planted: Yes removes the name and nothing else.
+TEST(PassFaults, LeftoverTemporaryNameLosesNothingWhateverItIs) {
+  struct Case {
+    const char* what;
+    void (*plant)(const testing::TempDir& dir);
+    bool asked;
+    int code;
+  };
+  const Case cases[] = {
+      {"hard link to the source",
+       [](const testing::TempDir& d) { fs::create_hard_link(d / "src", d / "srczelvo"); }, true, 0},
+      {"symlink to the source",
+       [](const testing::TempDir& d) { fs::create_symlink(d / "src", d / "srczelvo"); }, true, 0},
+      {"symlink to another file",
+       [](const testing::TempDir& d) { fs::create_symlink(d / "other", d / "srczelvo"); }, true, 0},
+      {"world-readable file",
+       [](const testing::TempDir& d) {
+         write_file(d / "srczelvo", "leftover");
+         fs::permissions(d / "srczelvo", static_cast<fs::perms>(0666));
+       },
+       true, 0},
+      // Cannot be opened, so not asked about; the exclusive create then
+      // finds the name and stops.
+      {"dangling symlink",
+       [](const testing::TempDir& d) { fs::create_symlink(d / "absent", d / "srczelvo"); }, false,
+       EEXIST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(2 * B + 5);
+    write_file(dir / "src", data);
+    write_file(dir / "other", "somebody else's");
+    c.plant(dir);
+    RecordingFileSystem files;
+    std::vector<struct stat> while_written;
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (call.rfind("write", 0) == 0) while_written.push_back(link_status(dir / "srczelvo"));
+      return std::nullopt;
+    };
+    std::ostringstream trace;
+    TraceHost host(&trace, Answer::yes);
+    PassEnvironment environment{&files, {}};
+    int code = 0;
+    try {
+      EXPECT_TRUE(sifrele(host, dir / "src", dir / "src", "key", environment));
+    } catch (const IoError& error) {
+      code = error.code();
+    }
+
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(trace.str().find("ask") != std::string::npos, c.asked);
+    EXPECT_EQ(read_file(dir / "other"), "somebody else's");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "src")));
+    EXPECT_EQ(read_file(dir / "src"), code == 0 ? xor_reference(data, "key") : data);
+    for (const struct stat& st : while_written) {
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_EQ(st.st_nlink, 1u);
+    }
+    EXPECT_EQ(files.open_files, 0);
+  }
+}
+
+TEST(PassFaults, OutputWhoseFolderIsRemovedMidwayIsNoSuccess) {
+  testing::TempDir dir;
+  write_file(dir / "src", testing::random_bytes(3 * B));
+  fs::create_directory(dir / "out");
+  HookedHost host(nullptr, Answer::yes, [&] { fs::remove_all(dir / "out"); });
+  try {
+    sifrele(host, dir / "src", dir / "out/dst", "k");
+    ADD_FAILURE() << "reported success over a file that no longer exists";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_STREQ(error.what(), "File not found");
   }
 }
 
@@ -230,27 +394,38 @@ TEST(PassFaults, EmptyKeyIsRefusedBeforeAnyFileIsTouched) {
   EXPECT_TRUE(files.calls.empty());
 }
 
-// A real size limit: the kernel refuses to let the file grow past it.
+// A real size limit, met by the real tool: it must not be killed by the
+// kernel's signal, but end with a full disk and clean up.
 TEST(PassFaults, RealFileSizeLimitIsDiskFullAndTheSourceSurvivesInPlace) {
   testing::TempDir dir;
   const std::string source = dir / "big";
   const std::string data = testing::random_bytes(3 * B);
   write_file(source, data);
+  fs::permissions(source, static_cast<fs::perms>(0444));
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    ::dup2(out[1], STDOUT_FILENO);
     const rlimit limit{B + B / 2, B + B / 2};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    RecordingFileSystem files;
-    ::_exit(error_code_of(files, source, source));
+    ::execl(ZELVO_PASS, ZELVO_PASS, "--key", "k", source.c_str(), source.c_str(), nullptr);
+    ::_exit(127);
   }
+  ::close(out[1]);
+  char printed[256] = {};
+  const ssize_t length = ::read(out[0], printed, sizeof printed - 1);
+  ::close(out[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(std::string(printed, static_cast<std::size_t>(std::max<ssize_t>(length, 0))),
+            "error 101 Disk full\n");
   EXPECT_EQ(read_file(source), data);
+  EXPECT_EQ(mode_of(source), 0444u);
   EXPECT_FALSE(fs::exists(source + "zelvo"));
 }
 

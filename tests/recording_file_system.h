@@ -21,12 +21,23 @@ class RecordingFileSystem : public FileSystem {
   std::vector<std::string> calls;
   int open_files = 0;
 
+  int open_for_reading(const std::string& path) override {
+    return track(run("open_read " + path, [&] { return real_.open_for_reading(path); }));
+  }
   int open_existing(const std::string& path) override {
     return track(run("open " + path, [&] { return real_.open_existing(path); }));
   }
-  int create(const std::string& path, bool owner_only) override {
-    return track(run("create " + path + (owner_only ? " private" : ""),
-                     [&] { return real_.create(path, owner_only); }));
+  int open_or_create(const std::string& path) override {
+    return track(run("open_or_create " + path, [&] { return real_.open_or_create(path); }));
+  }
+  int create_new(const std::string& path) override {
+    return track(run("create_new " + path, [&] { return real_.create_new(path); }));
+  }
+  int lock(int fd) override {
+    return run("lock " + std::to_string(fd), [&] { return real_.lock(fd); });
+  }
+  int truncate(int fd) override {
+    return run("truncate " + std::to_string(fd), [&] { return real_.truncate(fd); });
   }
   long read(int fd, std::span<std::byte> data) override {
     return run("read " + std::to_string(fd), [&] { return real_.read(fd, data); });
@@ -59,8 +70,12 @@ class RecordingFileSystem : public FileSystem {
     if (status_override) return status_override(fd);
     return real_.status(fd);
   }
-  int set_mode(const std::string& path, mode_t mode) override {
-    return run("set_mode " + path, [&] { return real_.set_mode(path, mode); });
+  int set_mode(int fd, mode_t mode) override {
+    return run("set_mode " + std::to_string(fd), [&] { return real_.set_mode(fd, mode); });
+  }
+  int set_owner(int fd, uid_t owner, gid_t group) override {
+    return run("set_owner " + std::to_string(fd) + " " + std::to_string(static_cast<int>(owner)),
+               [&] { return real_.set_owner(fd, owner, group); });
   }
   std::string resolve(const std::string& path) override { return real_.resolve(path); }
 

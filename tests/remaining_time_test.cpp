@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include "engine/day_clock.h"
 
 namespace zelvo {
 namespace {
@@ -32,7 +36,8 @@ TEST(KalanSure, FromTheSecondsValue) {
     double seconds;
     const char* text;
   };
-  for (const Case& c : {Case{1, "    1 Saniye Kaldi   "}, Case{59.5, "   60 Saniye Kaldi   "},
+  for (const Case& c : {Case{1, "    1 Saniye Kaldi   "}, Case{2.5, "    3 Saniye Kaldi   "},
+                        Case{150, " 3 Dakika Kaldi   "}, Case{59.5, "   60 Saniye Kaldi   "},
                         Case{60, "   60 Saniye Kaldi   "}, Case{60.4, " 1 Dakika Kaldi   "},
                         Case{90, " 2 Dakika Kaldi   "}, Case{3600, "60 Dakika Kaldi   "},
                         Case{3601, " 1 Saat Kaldi   "}, Case{5400, " 2 Saat Kaldi   "},
@@ -47,6 +52,16 @@ TEST(KalanSure, FromTheSecondsValue) {
 TEST(KalanSure, NegativeDurationGrowsTheField) {
   // -10000.2 s: a negative block time (the clock ran backwards) still gives text.
   EXPECT_EQ(Kalan_Sure(0, 1, -10001.2 * kSecond), "-10000 Saniye Kaldi   ");
+}
+
+// The clock feeds the block duration in days: a reading in any other unit
+// would scale every estimate.
+TEST(DayClock, ReadingsDifferByTheElapsedTimeAsAFractionOfADay) {
+  const double before = monotonic_day_fraction();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double elapsed_seconds = (monotonic_day_fraction() - before) / kSecond;
+  EXPECT_GE(elapsed_seconds, 0.2);
+  EXPECT_LT(elapsed_seconds, 0.4);
 }
 
 }  // namespace

@@ -40,6 +40,31 @@ TEST(KeyStream, EqualsThePlainDefinition) {
   }
 }
 
+// Pieces that end right around the end of the laid-out pattern (8193
+// bytes for "abc"): wrapping a byte early or late shows here.
+TEST(KeyStream, PiecesAroundTheEndOfThePatternKeepThePosition) {
+  const std::string data = testing::random_bytes(3 * 8193 + 10, 9);
+  const std::vector<std::vector<std::size_t>> rows = {
+      {8192, 1, 8192, 1},  // one byte before the end, then the rest
+      {8192, 2, 8192, 2},  // past the end within one piece
+      {8193, 8193, 1},     // exactly the end
+      {1, 8191, 1, 1},     // ending one byte before it by small steps
+  };
+  for (XorBytes kernel : kernels()) {
+    for (const auto& pieces : rows) {
+      std::string encoded = data;
+      KeyStream stream("abc", kernel);
+      std::size_t at = 0;
+      for (std::size_t n : pieces) {
+        stream.apply({reinterpret_cast<std::byte*>(encoded.data()) + at, n});
+        at += n;
+      }
+      stream.apply({reinterpret_cast<std::byte*>(encoded.data()) + at, encoded.size() - at});
+      ASSERT_EQ(encoded, testing::xor_reference(data, "abc")) << pieces.front();
+    }
+  }
+}
+
 TEST(XorBytes, KernelsAgreeOnEveryLengthAndAlignment) {
   const std::string a = testing::random_bytes(1100, 1);
   const std::string b = testing::random_bytes(1100, 2);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <QPushButton>
 #include <QTimer>
@@ -33,6 +34,17 @@ TEST(ExitCode, KapatEndsTheProgramWithZero) {
 
 TEST(ExitCode, ClosingTheWindowEndsTheProgramWithZero) {
   EXPECT_EQ(exit_status_of([](TForm1& window) { window.close(); }), 0);
+}
+
+// A file-size limit must fail a write (as a full disk), not kill the window.
+TEST(ExitCode, TheWindowOutlivesAFileSizeLimit) {
+  EXPECT_EQ(exit_status_of([](TForm1& window) {
+              struct sigaction action {};
+              ::sigaction(SIGXFSZ, nullptr, &action);
+              if (action.sa_handler != SIG_IGN) ::_exit(3);
+              window.Button5->click();
+            }),
+            0);
 }
 
 }  // namespace

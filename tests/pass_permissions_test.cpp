@@ -1,0 +1,145 @@
+// Modes and owners: what the pass may and may not do to other people's
+// files. The real cases run as an ordinary user, since root ignores
+// permission bits.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/trace_host.h"
+#include "engine/encoding_pass.h"
+#include "engine/io_error.h"
+#include "tests/ordinary_user.h"
+#include "tests/recording_file_system.h"
+#include "tests/temp_dir.h"
+
+namespace zelvo {
+namespace {
+
+using testing::as_ordinary_user;
+using testing::kNobody;
+using testing::read_file;
+using testing::running_as_root;
+using testing::write_file;
+using testing::xor_reference;
+namespace fs = std::filesystem;
+
+struct stat status_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st;
+}
+
+// A folder the ordinary user owns, with files it owns unless told.
+struct UserFolder {
+  testing::TempDir dir;
+  UserFolder() {
+    if (running_as_root()) (void)!::chown(dir.path().c_str(), kNobody, kNobody);
+  }
+  std::string file(const std::string& name, const std::string& bytes, mode_t mode,
+                   bool users_own = true) {
+    const std::string path = dir / name;
+    write_file(path, bytes);
+    if (users_own && running_as_root()) (void)!::chown(path.c_str(), kNobody, kNobody);
+    ::chmod(path.c_str(), mode);
+    return path;
+  }
+};
+
+// 0 when the pass returned `completed` (or failed with `code`, when given)
+// without asking; a small number naming what went otherwise.
+int pass_result(const std::string& source, const std::string& destination, int code = 0) {
+  std::ostringstream trace;
+  TraceHost host(&trace, Answer::yes);
+  try {
+    if (!sifrele(host, source, destination, "key")) return 10;
+    if (code != 0) return 11;
+  } catch (const IoError& error) {
+    if (error.code() != code) return 12;
+  }
+  return trace.str().find("ask") == std::string::npos ? 0 : 13;
+}
+
+TEST(PassPermissions, ReadOnlyDestinationGetsNoQuestionThenAccessDenied) {
+  UserFolder folder;
+  const std::string source = folder.file("src", "abc", 0644);
+  const std::string destination = folder.file("dst", "old", 0444);
+  EXPECT_EQ(as_ordinary_user([&] { return pass_result(source, destination, 5); }), 0);
+  EXPECT_EQ(read_file(destination), "old");
+}
+
+// Reading is all the pass needs of its source: another user's readable
+// file is encoded, and no source ever changes its mode.
+TEST(PassPermissions, SourceTheUserMayReadButNotWriteIsEncodedAndKeepsItsMode) {
+  UserFolder folder;
+  const std::string data = testing::random_bytes(3 * kBlockSize);
+  // Root's own file when the suite runs as root, else the user's read-only one.
+  const std::string source = folder.file("src", data, 0444, !running_as_root());
+  EXPECT_EQ(as_ordinary_user([&] { return pass_result(source, folder.dir / "out"); }), 0);
+  EXPECT_EQ(read_file(folder.dir / "out"), xor_reference(data, "key"));
+  EXPECT_EQ(read_file(source), data);
+  EXPECT_EQ(status_of(source).st_mode & 07777, 0444u);
+}
+
+TEST(PassPermissions, InPlaceByAnOrdinaryUserKeepsTheModeWhenTheGroupCannotBeKept) {
+  UserFolder folder;
+  const std::string data = testing::random_bytes(kBlockSize + 9);
+  const std::string source = folder.file("src", data, 0440);
+  // A group the user is no member of: the new file cannot take it, and that
+  // is no error.
+  if (running_as_root()) (void)!::chown(source.c_str(), kNobody, 0);
+  EXPECT_EQ(as_ordinary_user([&] { return pass_result(source, source); }), 0);
+  ::chmod(source.c_str(), 0640);  // let a non-root suite read it back
+  EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  EXPECT_EQ(status_of(source).st_mode & 0777, 0640u);
+  EXPECT_FALSE(fs::exists(source + "zelvo"));
+}
+
+TEST(PassPermissions, InPlaceAsRootTheFileKeepsItsOwnerGroupAndSetIdBits) {
+  if (!running_as_root()) GTEST_SKIP() << "only root can give a file to another user";
+  testing::TempDir dir;
+  const std::string source = dir / "theirs";
+  write_file(source, "their data");
+  ASSERT_EQ(::chown(source.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(source.c_str(), 02750), 0);
+
+  EXPECT_EQ(pass_result(source, source), 0);
+
+  const struct stat st = status_of(source);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 02750u);
+  EXPECT_EQ(read_file(source), xor_reference("their data", "key"));
+}
+
+TEST(PassPermissions, ARefusedChangeOfOwnerFallsBackToTheGroupAndIsNoError) {
+  testing::TempDir dir;
+  const std::string source = dir / "f";
+  write_file(source, "data");
+  ::chmod(source.c_str(), 0604);
+  testing::RecordingFileSystem files;
+  files.fault = [](const std::string& call) -> std::optional<long> {
+    if (call.rfind("set_owner", 0) == 0) return -EPERM;
+    return std::nullopt;
+  };
+  TraceHost host(nullptr, Answer::yes);
+  PassEnvironment environment{&files, {}};
+  EXPECT_TRUE(sifrele(host, source, source, "key", environment));
+  std::vector<std::string> owner_calls;
+  std::copy_if(files.calls.begin(), files.calls.end(), std::back_inserter(owner_calls),
+               [](const std::string& call) { return call.starts_with("set_owner"); });
+  ASSERT_EQ(owner_calls.size(), 2u);
+  EXPECT_TRUE(owner_calls[1].ends_with(" -1"));  // the group alone
+  EXPECT_EQ(status_of(source).st_mode & 07777, 0604u);
+  EXPECT_EQ(read_file(source), xor_reference("data", "key"));
+}
+
+}  // namespace
+}  // namespace zelvo

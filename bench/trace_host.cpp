@@ -36,7 +36,7 @@ void TraceHost::draw_text(int x, int y, const std::string& text) {
   if (out_) *out_ << "draw " << x << ' ' << y << " |" << text << "|\n";
 }
 
-Answer TraceHost::ask(const std::string& title, const std::string& text) {
+Answer TraceHost::ask(const std::string& title, const std::string& text, const std::string&) {
   if (out_) *out_ << "ask |" << title << "| |" << text << "| -> " << answer_name(answer_) << '\n';
   return answer_;
 }

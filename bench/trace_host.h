@@ -19,7 +19,7 @@ class TraceHost : public PassHost {
   void set_progress_maximum(int value) override;
   void set_progress_position(int value) override;
   void draw_text(int x, int y, const std::string& text) override;
-  Answer ask(const std::string& title, const std::string& text) override;
+  Answer ask(const std::string& title, const std::string& text, const std::string& file) override;
 
  private:
   std::ostream* out_;

@@ -3,8 +3,10 @@
 // temporary file that replaces the destination only when it is complete.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,18 @@ inline constexpr std::string_view kReplaceText =
 struct PassEnvironment {
   FileSystem* file_system = nullptr;  // the real one when null
   DayClock clock;                     // monotonic_day_fraction when empty
+  // A new output is written under its name + "zelvo" and renamed into place
+  // only when complete, so that a failed or interrupted pass never leaves
+  // it half-written (an existing file it replaces keeps its owner and mode).
+  bool new_output_through_temporary = false;
+  // When set, the pass stops before its next block with PassInterrupted,
+  // cleaning up as after an error.
+  const std::atomic<bool>* interrupted = nullptr;
+};
+
+class PassInterrupted : public std::runtime_error {
+ public:
+  PassInterrupted();
 };
 
 // The source size in blocks, to the nearest whole block (halves to even),

@@ -38,9 +38,9 @@ class FileSystem {
   // Opens a file for reading and writing, creating it when absent; what it
   // holds stays until truncate.
   virtual int open_or_create(const std::string& path) = 0;
-  // Creates a new file, readable and writable by its owner alone; fails with
+  // Creates a new file with the mode (narrowed by the umask); fails with
   // -EEXIST when the name is taken, by a link too, which it never follows.
-  virtual int create_new(const std::string& path) = 0;
+  virtual int create_new(const std::string& path, mode_t mode) = 0;
   // An exclusive advisory lock, held until the file is closed; -EWOULDBLOCK
   // at once when another open file holds one.
   virtual int lock(int fd) = 0;

@@ -19,7 +19,9 @@ class PassHost {
   // empty text draws nothing.
   virtual void draw_text(int x, int y, const std::string& text) = 0;
   // A modal Yes/No/Cancel question, Yes the default; dismissing it is Cancel.
-  virtual Answer ask(const std::string& title, const std::string& text) = 0;
+  // `file` names the file that the question is about.
+  virtual Answer ask(const std::string& title, const std::string& text,
+                     const std::string& file) = 0;
 };
 
 }  // namespace zelvo

@@ -56,8 +56,8 @@ class PosixFileSystem final : public FileSystem {
   int open_or_create(const std::string& path) override {
     return open_file(path, O_RDWR | O_CREAT, 0666);
   }
-  int create_new(const std::string& path) override {
-    return open_file(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  int create_new(const std::string& path, mode_t mode) override {
+    return open_file(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   }
 
   int lock(int fd) override {

@@ -77,8 +77,13 @@ KeyStream::KeyStream(std::string_view key, XorBytes kernel) : kernel_(kernel) {
   const std::size_t copies =
       std::max<std::size_t>(1, (kPatternTarget + key.size() - 1) / key.size());
   pattern_.resize(copies * key.size());
-  for (std::size_t c = 0; c < copies; ++c) {
-    std::memcpy(pattern_.data() + c * key.size(), key.data(), key.size());
+  // Doubling what is laid out already: a short key would otherwise take
+  // thousands of tiny copies, which cost more than encoding a small file.
+  std::memcpy(pattern_.data(), key.data(), key.size());
+  for (std::size_t filled = key.size(); filled < pattern_.size();) {
+    const std::size_t n = std::min(filled, pattern_.size() - filled);
+    std::memcpy(pattern_.data() + filled, pattern_.data(), n);
+    filled += n;
   }
 }
 

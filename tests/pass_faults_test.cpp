@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
@@ -181,53 +183,112 @@ TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed)
 }
 
 TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
+  enum Mode { in_place, to_another_file, through_temporary };
   struct Case {
     const char* prefix;
     int nth;
     long result;
     int code;
     const char* message;
-    bool in_place;
-    bool to_another_file;
+    std::vector<Mode> modes;
   };
+  const std::vector<Mode> all{in_place, to_another_file, through_temporary};
   const Case cases[] = {
-      {"read", 2, -EIO, EIO, "I/O error 5: Input/output error", true, true},
-      {"write", 2, -ENOSPC, 101, "Disk full", true, true},
-      {"write", 1, 100, 101, "Disk full", true, true},  // short, without an error
-      {"lock", 1, -EWOULDBLOCK, 32, "I/O error 32", true, true},
-      {"truncate", 1, -EIO, EIO, "I/O error 5: Input/output error", false, true},
-      {"sync ", 1, -EIO, EIO, "I/O error 5: Input/output error", true, false},
-      {"set_mode", 1, -EPERM, 5, "File access denied", true, false},
-      {"close", 1, -EIO, EIO, "I/O error 5: Input/output error", true, true},
-      {"close", 2, -EIO, EIO, "I/O error 5: Input/output error", false, true},
-      {"rename", 1, -EXDEV, EXDEV, "I/O error 18: Invalid cross-device link", true, false},
+      {"read", 2, -EIO, EIO, "I/O error 5: Input/output error", all},
+      {"write", 2, -ENOSPC, 101, "Disk full", all},
+      {"write", 1, 100, 101, "Disk full", all},  // short, without an error
+      {"lock", 1, -EWOULDBLOCK, 32, "I/O error 32", all},
+      {"truncate", 1, -EIO, EIO, "I/O error 5: Input/output error", {to_another_file}},
+      {"sync ", 1, -EIO, EIO, "I/O error 5: Input/output error", {in_place}},
+      {"set_mode", 1, -EPERM, 5, "File access denied", {in_place}},
+      {"close", 1, -EIO, EIO, "I/O error 5: Input/output error", all},
+      {"close",
+       2,
+       -EIO,
+       EIO,
+       "I/O error 5: Input/output error",
+       {to_another_file, through_temporary}},
+      {"rename",
+       1,
+       -EXDEV,
+       EXDEV,
+       "I/O error 18: Invalid cross-device link",
+       {in_place, through_temporary}},
   };
-  for (bool in_place : {true, false}) {
+  const char* const names[] = {" in place", " to another file", " through a temporary file"};
+  for (Mode mode : all) {
     for (const Case& c : cases) {
-      if (!(in_place ? c.in_place : c.to_another_file)) continue;
-      SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.nth) +
-                   (in_place ? " in place" : " to another file"));
+      if (std::find(c.modes.begin(), c.modes.end(), mode) == c.modes.end()) continue;
+      SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.nth) + names[mode]);
       testing::TempDir dir;
       const std::string source = dir / "src";
+      const std::string destination = mode == in_place ? source : dir / "dst";
       const std::string data = testing::random_bytes(2 * B + 1);
       write_file(source, data);
       fs::permissions(source, static_cast<fs::perms>(0444));
       RecordingFileSystem files;
       files.fault = fail_nth(c.prefix, c.nth, c.result);
-
-      const Failure failure = failure_of(files, source, in_place ? source : dir / "dst");
+      TraceHost host(nullptr, Answer::yes);
+      PassEnvironment environment{&files, {}};
+      environment.new_output_through_temporary = mode == through_temporary;
+      Failure failure;
+      try {
+        sifrele(host, source, destination, "key", environment);
+      } catch (const IoError& error) {
+        failure = {error.code(), error.what()};
+      }
 
       EXPECT_EQ(failure.code, c.code);
       EXPECT_EQ(failure.message, c.message);
       EXPECT_EQ(files.open_files, 0);
       EXPECT_EQ(read_file(source), data);
       EXPECT_EQ(mode_of(source), 0444u);
-      EXPECT_FALSE(fs::exists(source + "zelvo"));
-      if (!in_place && std::string(c.prefix) == "write" && c.result < 0) {
+      EXPECT_FALSE(fs::exists(destination + "zelvo"));
+      if (mode == through_temporary) {
+        // Never half-written under its name.
+        EXPECT_FALSE(fs::exists(destination));
+      } else if (mode == to_another_file && std::string(c.prefix) == "write" && c.result < 0) {
         // What was written before the failure stays.
-        EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "key").substr(0, B));
+        EXPECT_EQ(read_file(destination), xor_reference(data, "key").substr(0, B));
       }
     }
+  }
+}
+
+// Through a temporary file, the output appears whole or not at all, and a
+// file it replaces keeps its mode; an interruption cleans up like an error.
+TEST(PassFaults, ThroughATemporaryFileTheOutputAppearsOnlyWhenComplete) {
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "replacing a file" : "a new file");
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(3 * B);
+    write_file(dir / "src", data);
+    if (existing) {
+      write_file(dir / "dst", "old");
+      fs::permissions(dir / "dst", static_cast<fs::perms>(0604));
+    }
+    std::atomic<bool> interrupted{false};
+    bool visible_while_written = false;
+    HookedHost host(nullptr, Answer::yes, [&] {
+      visible_while_written = existing ? read_file(dir / "dst") != "old" : fs::exists(dir / "dst");
+      interrupted = true;
+    });
+    PassEnvironment environment;
+    environment.new_output_through_temporary = true;
+    environment.interrupted = &interrupted;
+    EXPECT_THROW(sifrele(host, dir / "src", dir / "dst", "k", environment), PassInterrupted);
+    EXPECT_FALSE(visible_while_written);
+    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+    EXPECT_EQ(fs::exists(dir / "dst"), existing);
+
+    interrupted = false;
+    TraceHost plain(nullptr, Answer::yes);
+    ASSERT_TRUE(sifrele(plain, dir / "src", dir / "dst", "k", environment));
+    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
+    if (existing) {
+      EXPECT_EQ(mode_of(dir / "dst"), 0604u);
+    }
+    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
   }
 }
 

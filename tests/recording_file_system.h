@@ -30,8 +30,8 @@ class RecordingFileSystem : public FileSystem {
   int open_or_create(const std::string& path) override {
     return track(run("open_or_create " + path, [&] { return real_.open_or_create(path); }));
   }
-  int create_new(const std::string& path) override {
-    return track(run("create_new " + path, [&] { return real_.create_new(path); }));
+  int create_new(const std::string& path, mode_t mode) override {
+    return track(run("create_new " + path, [&] { return real_.create_new(path, mode); }));
   }
   int lock(int fd) override {
     return run("lock " + std::to_string(fd), [&] { return real_.lock(fd); });

@@ -2,10 +2,12 @@
 // and what it printed.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -49,6 +51,7 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const std::s
   // fills up while another is waited on.
   ProgramRun run;
   std::size_t fed = 0;
+  ::fcntl(to_child[1], F_SETFL, O_NONBLOCK);  // a full pipe must not stop the draining
   pollfd fds[3] = {{from_out[0], POLLIN, 0}, {from_err[0], POLLIN, 0}, {to_child[1], POLLOUT, 0}};
   if (in.empty()) {
     ::close(to_child[1]);
@@ -68,10 +71,12 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const std::s
       }
     }
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
-      const ssize_t n =
-          (fds[2].revents & POLLOUT) ? ::write(fds[2].fd, in.data() + fed, in.size() - fed) : -1;
+      const ssize_t n = (fds[2].revents & POLLOUT)
+                            ? ::write(fds[2].fd, in.data() + fed, in.size() - fed)
+                            : -1;  // the child closed its input
       if (n > 0) fed += static_cast<std::size_t>(n);
-      if (n <= 0 || fed == in.size()) {
+      const bool full = n < 0 && (fds[2].revents & POLLOUT) && errno == EAGAIN;
+      if ((n < 0 && !full) || fed == in.size()) {
         ::close(fds[2].fd);
         fds[2].fd = -1;
       }

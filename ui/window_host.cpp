@@ -52,7 +52,8 @@ void WindowHost::draw_text(int x, int y, const std::string& text) {
   status_.show();
 }
 
-zelvo::Answer WindowHost::ask(const std::string& title, const std::string& text) {
+zelvo::Answer WindowHost::ask(const std::string& title, const std::string& text,
+                              const std::string&) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &window_);
   box.setDefaultButton(QMessageBox::Yes);

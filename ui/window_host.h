@@ -26,7 +26,8 @@ class WindowHost final : public zelvo::PassHost {
   void set_progress_maximum(int value) override;
   void set_progress_position(int value) override;
   void draw_text(int x, int y, const std::string& text) override;
-  zelvo::Answer ask(const std::string& title, const std::string& text) override;
+  zelvo::Answer ask(const std::string& title, const std::string& text,
+                    const std::string& file) override;
 
  private:
   void keep_painting();

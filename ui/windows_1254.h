@@ -1,5 +1,4 @@
-// Password text as the bytes of the Turkish Windows code page, so that a
-// file encoded elsewhere with the same password decodes here.
+// Password boxes hold only what the Turkish Windows code page can carry.
 #pragma once
 
 #include <QString>

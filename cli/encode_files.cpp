@@ -1,0 +1,116 @@
+#include "cli/encode_files.h"
+
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "cli/interrupt.h"
+#include "cli/options.h"
+#include "cli/password.h"
+#include "cli/terminal_host.h"
+#include "engine/encoding_pass.h"
+#include "engine/file_size_signal.h"
+#include "engine/io_error.h"
+#include "engine/stream_pass.h"
+
+namespace zelvo::cli {
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+constexpr int kInterrupted = 130;
+
+void report(const std::string& file, const std::string& message) {
+  std::cerr << "zelvo-encode: " << file << ": " << message << '\n';
+}
+
+std::string output_of(const Options& options, const std::string& file) {
+  if (options.in_place) return file;
+  return options.output.value_or(file + ".zvx");
+}
+
+std::int64_t size_of(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+}  // namespace
+
+int encode_files(int argc, char** argv) {
+  ignore_file_size_signal();
+  // The pass's block buffer then comes from the heap and is reused from
+  // file to file, instead of being mapped and unmapped for each.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
+  const std::atomic<bool>& interrupted = stop_on_interrupt();
+
+  Options options;
+  try {
+    options = parse_options(argc, argv);
+  } catch (const UsageError& error) {
+    std::cerr << "zelvo-encode: " << error.what() << "\nTry 'zelvo-encode --help'.\n";
+    return kUsageError;
+  }
+  if (options.help) {
+    std::cout << kUsageText;
+    return kDone;
+  }
+  if (options.version) {
+    std::cout << "zelvo-encode " ZELVO_VERSION "\n";
+    return kDone;
+  }
+
+  std::string key;
+  try {
+    key = read_password(options, interrupted);
+  } catch (const PasswordError& error) {
+    std::cerr << "zelvo-encode: " << error.what() << '\n';
+    return kFailed;
+  } catch (const PassInterrupted&) {
+    std::cerr << "\nzelvo-encode: interrupted\n";
+    return kInterrupted;
+  }
+
+  const bool progress = !options.quiet && ::isatty(STDERR_FILENO);
+  TerminalHost host(options.replace, progress, interrupted);
+  PassEnvironment environment;
+  environment.new_output_through_temporary = true;
+  environment.interrupted = &interrupted;
+
+  int status = kDone;
+  for (const std::string& file : options.files) {
+    try {
+      if (file == "-") {
+        encode_stream(STDIN_FILENO, STDOUT_FILENO, key, &interrupted);
+        continue;
+      }
+      host.start(file, progress ? size_of(file) : 0);
+      if (sifrele(host, file, output_of(options, file), key, environment)) {
+        host.finish();
+      } else {
+        report(file, host.refusal());
+        status = kFailed;
+      }
+    } catch (const IoError& error) {
+      report(file, error.what());
+      status = kFailed;
+    } catch (const PassInterrupted&) {
+      if (progress) std::cerr << '\n';
+      report(file, "interrupted");
+      status = kInterrupted;
+      break;
+    }
+    if (interrupted.load()) {
+      status = kInterrupted;
+      break;
+    }
+  }
+  wipe(key);
+  return status;
+}
+
+}  // namespace zelvo::cli

@@ -1,0 +1,34 @@
+// The controlling terminal, where the questions are asked: standard input
+// and output may be files or pipes.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace zelvo::cli {
+
+class Terminal {
+ public:
+  // Empty when the process has no controlling terminal.
+  static std::optional<Terminal> open();
+  Terminal(Terminal&& other) noexcept;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  Terminal& operator=(Terminal&&) = delete;
+  ~Terminal();
+
+  void write(const std::string& text);
+  // Shows the prompt and reads one line, without its line end; echo off
+  // for a secret. Nothing at the end of input. A set `interrupted` flag
+  // ends a wait that a signal broke with PassInterrupted, the terminal
+  // put back as it was.
+  std::optional<std::string> read_line(const std::string& prompt, bool echo,
+                                       const std::atomic<bool>* interrupted);
+
+ private:
+  explicit Terminal(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace zelvo::cli

@@ -1,0 +1,211 @@
+#include "engine/pass_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "engine/encoding_pass.h"
+#include "engine/io_error.h"
+
+namespace zelvo {
+namespace {
+
+constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
+constexpr mode_t kNewFile = 0666;  // narrowed by the umask, like any new file
+
+std::string folder_of(const std::string& path) {
+  const auto folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
+  return b && a.device == b->device && a.inode == b->inode;
+}
+
+void require_regular(FileSystem& fs, const File& file) {
+  const auto status = fs.status(file.fd());
+  if (!status || status->kind != FileKind::regular) throw IoError(5);
+}
+
+// A file whose every name went while it was written (its folder removed,
+// say) is no output: success would be reported over nothing.
+void require_named(FileSystem& fs, const File& file) {
+  const auto status = fs.status(file.fd());
+  if (status && status->links == 0) throw IoError(2);
+}
+
+// Gives the file the owner and group of the one it replaces where that is
+// permitted (an ordinary user may change the group alone, and a refusal
+// leaves the file the user's own), then its mode: a change of owner
+// clears the set-id bits.
+void take_ownership_and_mode(FileSystem& fs, const File& file, const FileStatus& model) {
+  if (fs.set_owner(file.fd(), model.owner, model.group) < 0) {
+    fs.set_owner(file.fd(), static_cast<uid_t>(-1), model.group);
+  }
+  checked(fs, fs.set_mode(file.fd(), model.mode), file.path());
+}
+
+}  // namespace
+
+void fail(FileSystem& fs, long result, const std::string& path) {
+  const int error = static_cast<int>(-result);
+  bool folder_missing = false;
+  if (error == ENOENT) {
+    const auto folder = fs.status(folder_of(path), true);
+    folder_missing = !folder || folder->kind != FileKind::directory;
+  }
+  throw IoError::from_errno(error, folder_missing);
+}
+
+int checked(FileSystem& fs, int result, const std::string& path) {
+  if (result < 0) fail(fs, result, path);
+  return result;
+}
+
+File open_source(FileSystem& fs, const std::string& path, FileStatus& status) {
+  const auto named = fs.status(path, true);
+  if (named && named->kind != FileKind::regular) throw IoError(5);
+  File input(fs, checked(fs, fs.open_for_reading(path), path), path);
+  const auto opened = fs.status(input.fd());
+  if (!opened || opened->kind != FileKind::regular) throw IoError(5);
+  status = *opened;
+  return input;
+}
+
+void hold_lock(FileSystem& fs, const File& file) {
+  // A file system that has no locks is written unlocked.
+  if (fs.lock(file.fd()) == -EWOULDBLOCK) throw IoError(kFileInUse);
+}
+
+OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
+                       const std::string& destination, bool new_output_through_temporary) {
+  const auto status = fs.status(destination, true);
+  OutputPlan plan{destination, destination == source || same_file(opened, status),
+                  new_output_through_temporary, status.has_value()};
+  if (plan.in_place) {
+    plan.through_temporary = true;
+    const auto link = fs.status(destination, false);
+    if (link && link->kind == FileKind::symlink) {
+      if (auto resolved = fs.resolve(destination); !resolved.empty()) plan.destination = resolved;
+    }
+  } else if (status && status->kind != FileKind::regular) {
+    // Writing into a FIFO or a device would hang or go nowhere.
+    throw IoError(5);
+  }
+  return plan;
+}
+
+Output::Output(FileSystem& fs, OutputPlan plan, const FileStatus& source)
+    : fs_(fs), plan_(std::move(plan)), source_(source) {}
+
+Output::~Output() {
+  // An output under its temporary name that did not take its place goes.
+  if (temporary_created_) {
+    file_.reset();
+    fs_.remove(temporary_name());
+  }
+}
+
+std::string Output::temporary_name() const {
+  return plan_.destination + std::string(kTemporarySuffix);
+}
+
+// Opens a file that stands under the name, to ask about it; a file that
+// another pass holds is refused at once. Empty when there is none (or it
+// cannot be opened for writing: then it counts as absent).
+std::optional<File> Output::probe(PassHost& host, const std::string& path, bool& refused) {
+  const int fd = fs_.open_existing(path);
+  if (fd < 0) return std::nullopt;
+  File existing(fs_, fd, path);
+  // The source is held by this pass already when it is also this file.
+  if (!same_file(source_, fs_.status(existing.fd()))) hold_lock(fs_, existing);
+  refused = host.ask(std::string(kReplaceTitle), std::string(kReplaceText), path) != Answer::yes;
+  return existing;
+}
+
+bool Output::open(PassHost& host) {
+  bool refused = false;
+  if (!plan_.through_temporary) {
+    if (plan_.destination_exists) file_ = probe(host, plan_.destination, refused);
+    if (refused) {
+      file_->close();
+      return false;
+    }
+    if (file_) {
+      require_regular(fs_, *file_);
+    } else {
+      file_.emplace(fs_, checked(fs_, fs_.open_or_create(plan_.destination), plan_.destination),
+                    plan_.destination);
+      require_regular(fs_, *file_);
+      hold_lock(fs_, *file_);  // before the truncation: another pass may be writing it
+    }
+    checked(fs_, fs_.truncate(file_->fd()), plan_.destination);
+    return true;
+  }
+
+  if (!plan_.in_place && plan_.destination_exists) {
+    // Kept open and held until the new file is renamed over it.
+    replaced_ = probe(host, plan_.destination, refused);
+    if (replaced_) replaced_status_ = fs_.status(replaced_->fd());
+    if (refused) {
+      replaced_->close();
+      return false;
+    }
+  }
+  // Private until it takes the place of a file whose mode it then gets.
+  const mode_t mode = plan_.in_place || replaced_ ? kPrivate : kNewFile;
+  const std::string temporary = temporary_name();
+  int fd = fs_.create_new(temporary, mode);
+  if (fd == -EEXIST) {
+    // A leftover is asked about like any existing output. It is never
+    // opened for writing through what stands there, which may be a link to
+    // the source or to anybody's file: only the name goes, and the file is
+    // created anew.
+    if (std::optional<File> leftover = probe(host, temporary, refused)) {
+      if (refused) {
+        leftover->close();
+        if (replaced_) replaced_->close();
+        return false;
+      }
+      checked(fs_, fs_.remove(temporary), temporary);
+      leftover->close();
+    }
+    fd = fs_.create_new(temporary, mode);
+  }
+  file_.emplace(fs_, checked(fs_, fd, temporary), temporary);
+  temporary_created_ = true;
+  hold_lock(fs_, *file_);
+  return true;
+}
+
+void Output::finish() {
+  if (!plan_.through_temporary) {
+    require_named(fs_, *file_);
+    file_->close();
+    return;
+  }
+  if (plan_.in_place) {
+    // The source is replaced: the output is on disk before it takes its
+    // name.
+    checked(fs_, fs_.sync(file_->fd()), file_->path());
+    take_ownership_and_mode(fs_, *file_, source_);
+  } else if (replaced_status_) {
+    take_ownership_and_mode(fs_, *file_, *replaced_status_);
+  }
+  require_named(fs_, *file_);
+  // A new output, its source still there, is not waited for on the disk
+  // (as cp does), so its close may still report a failed write.
+  if (!plan_.in_place) file_->close();
+  const std::string temporary = temporary_name();
+  checked(fs_, fs_.rename(temporary, plan_.destination), plan_.destination);
+  temporary_created_ = false;
+  if (plan_.in_place) fs_.sync_folder(folder_of(plan_.destination));
+  // In place the file stays open until now, so that the replacement is
+  // held until it is done; the close is not checked, since the file is
+  // synced and stands in its place already.
+  file_.reset();
+  replaced_.reset();
+}
+
+}  // namespace zelvo

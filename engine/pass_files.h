@@ -1,0 +1,106 @@
+// The files of one encoding pass: opened so that no other name, link or
+// pass can make it write where it should not, and closed on every path.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/file_system.h"
+#include "engine/pass_host.h"
+
+namespace zelvo {
+
+// Throws the IoError of a seam call's -errno result.
+[[noreturn]] void fail(FileSystem& fs, long result, const std::string& path);
+int checked(FileSystem& fs, int result, const std::string& path);
+
+// An open file that is closed on every path; close() reports, the
+// destructor (reached only when something already failed) does not.
+class File {
+ public:
+  File(FileSystem& fs, int fd, std::string path) : fs_(&fs), fd_(fd), path_(std::move(path)) {}
+  File(File&& other) noexcept
+      : fs_(other.fs_), fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      release();
+      fs_ = other.fs_;
+      fd_ = std::exchange(other.fd_, -1);
+      path_ = std::move(other.path_);
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { release(); }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  void close() { checked(*fs_, fs_->close(std::exchange(fd_, -1)), path_); }
+
+ private:
+  void release() {
+    if (fd_ >= 0) fs_->close(std::exchange(fd_, -1));
+  }
+
+  FileSystem* fs_;
+  int fd_;
+  std::string path_;
+};
+
+// Opens the source for reading; a folder, FIFO or device is refused
+// before it is opened. The source is only ever read: its mode never
+// changes, and a file the user may read but not write is encoded too.
+File open_source(FileSystem& fs, const std::string& path, FileStatus& status);
+
+// Every file a pass writes is locked for as long as it is open, so that a
+// second pass on the same file stops at once instead of writing through
+// the first.
+void hold_lock(FileSystem& fs, const File& file);
+
+// Where the output goes and how it takes its place.
+struct OutputPlan {
+  std::string destination;  // the name that holds the output at the end
+  bool in_place = false;    // the destination is the source
+  // Written under the destination's name + "zelvo" and renamed over it
+  // when complete (always in place); else written under its own name.
+  bool through_temporary = false;
+  bool destination_exists = false;  // as the plan found it: asked about before it is replaced
+};
+
+// Works out the plan: the same file under another path text is worked in
+// place too, or creating the output would truncate the source before it
+// is read. A link to the source is replaced at the file it points to.
+OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
+                       const std::string& destination, bool new_output_through_temporary);
+
+class Output {
+ public:
+  Output(FileSystem& fs, OutputPlan plan, const FileStatus& source);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output();
+
+  // Opens the output, asking first about each file of its names that is
+  // there; false when the user would not have one replaced, with every
+  // file it opened closed again.
+  bool open(PassHost& host);
+  int fd() const { return file_->fd(); }
+  const std::string& path() const { return file_->path(); }
+  // Puts the complete output in its place and closes it.
+  void finish();
+
+ private:
+  std::optional<File> probe(PassHost& host, const std::string& path, bool& refused);
+  std::string temporary_name() const;
+
+  FileSystem& fs_;
+  OutputPlan plan_;
+  FileStatus source_;
+  std::optional<File> file_;
+  std::optional<File> replaced_;  // an existing destination that the rename replaces
+  std::optional<FileStatus> replaced_status_;
+  bool temporary_created_ = false;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,54 @@
+#include "engine/stream_pass.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/encoding_pass.h"
+#include "engine/io_error.h"
+#include "engine/xor_kernel.h"
+
+namespace zelvo {
+namespace {
+
+bool stopped(const std::atomic<bool>* interrupted) {
+  return interrupted && interrupted->load();
+}
+
+// A signal breaks a wait on a pipe: go on waiting, unless it asked to stop.
+template <typename Call>
+ssize_t retried_unless_stopped(const std::atomic<bool>* interrupted, Call call) {
+  for (;;) {
+    const ssize_t n = call();
+    if (n >= 0 || errno != EINTR) return n;
+    if (stopped(interrupted)) throw PassInterrupted();
+  }
+}
+
+}  // namespace
+
+void encode_stream(int in, int out, std::string_view key, const std::atomic<bool>* interrupted) {
+  if (key.empty()) throw std::invalid_argument("the key is empty");
+  KeyStream key_stream(key);
+  std::vector<std::byte> buffer(kBlockSize);
+  for (;;) {
+    if (stopped(interrupted)) throw PassInterrupted();
+    const ssize_t read = retried_unless_stopped(
+        interrupted, [&] { return ::read(in, buffer.data(), buffer.size()); });
+    if (read < 0) throw IoError::from_errno(errno);
+    if (read == 0) return;
+    const std::span<std::byte> data(buffer.data(), static_cast<std::size_t>(read));
+    key_stream.apply(data);
+    for (std::size_t done = 0; done < data.size();) {
+      const ssize_t written = retried_unless_stopped(
+          interrupted, [&] { return ::write(out, data.data() + done, data.size() - done); });
+      if (written < 0) throw IoError::from_errno(errno);
+      done += static_cast<std::size_t>(written);
+    }
+  }
+}
+
+}  // namespace zelvo

@@ -1,0 +1,18 @@
+// The encoding of a stream (a pipe, standard input to standard output):
+// the same bytes as the pass over a file, with no file to replace and
+// nothing to report along the way.
+#pragma once
+
+#include <atomic>
+#include <string_view>
+
+namespace zelvo {
+
+// Reads `in` to its end and writes every byte XOR the repeating key to
+// `out`. Failures throw IoError; a set `interrupted` flag throws
+// PassInterrupted before the next block, or as soon as a signal breaks a
+// wait for input.
+void encode_stream(int in, int out, std::string_view key,
+                   const std::atomic<bool>* interrupted = nullptr);
+
+}  // namespace zelvo

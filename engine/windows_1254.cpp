@@ -1,0 +1,37 @@
+#include "engine/windows_1254.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace zelvo {
+namespace {
+
+struct IconvCloser {
+  void operator()(void* handle) const { iconv_close(static_cast<iconv_t>(handle)); }
+};
+
+}  // namespace
+
+std::optional<std::string> windows_1254_bytes(std::string_view utf8,
+                                              std::size_t* unconvertible_at) {
+  const iconv_t handle = iconv_open("CP1254", "UTF-8");
+  if (handle == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  const std::unique_ptr<void, IconvCloser> closer(handle);
+
+  std::string input(utf8);
+  std::string bytes(input.size(), '\0');  // never longer than the UTF-8
+  char* in = input.data();
+  std::size_t in_left = input.size();
+  char* out = bytes.data();
+  std::size_t out_left = bytes.size();
+  if (iconv(handle, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    if (unconvertible_at) *unconvertible_at = static_cast<std::size_t>(in - input.data());
+    return std::nullopt;
+  }
+  bytes.resize(bytes.size() - out_left);
+  return bytes;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,17 @@
+// Password text as the bytes of the Turkish Windows code page, so that a
+// file encoded elsewhere with the same password decodes here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvo {
+
+// The code page's bytes of a UTF-8 text; nothing when a character is not
+// in the code page (or the text is no UTF-8), and then `unconvertible_at`,
+// if given, receives the byte offset where that first character starts.
+std::optional<std::string> windows_1254_bytes(std::string_view utf8,
+                                              std::size_t* unconvertible_at = nullptr);
+
+}  // namespace zelvo

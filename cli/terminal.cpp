@@ -25,7 +25,7 @@ class EchoOff {
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
   ~EchoOff() {
-    if (active_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+    if (active_) ::tcsetattr(fd_, TCSANOW, &saved_);  // keeping what is typed ahead
   }
 
  private:
@@ -59,9 +59,11 @@ void Terminal::write(const std::string& text) {
 
 std::optional<std::string> Terminal::read_line(const std::string& prompt, bool echo,
                                                const std::atomic<bool>* interrupted) {
-  write(prompt);
+  // Echo goes off before the prompt shows, so that nothing typed after it
+  // is echoed or flushed away.
   std::optional<EchoOff> echo_off;
   if (!echo) echo_off.emplace(fd_);
+  write(prompt);
   std::string line;
   line.reserve(256);
   for (;;) {

@@ -3,32 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "engine/block_pipeline.h"
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/remaining_time.h"
-#include "engine/xor_kernel.h"
 
 namespace zelvo {
 namespace {
 
-constexpr std::size_t kPageSize = 4096;
 constexpr std::int32_t kCountCap = std::numeric_limits<std::int32_t>::max() - 1;
 
 std::int32_t capped(std::int64_t value) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(value, kCountCap));
 }
-
-struct PageAlignedDelete {
-  void operator()(std::byte* bytes) const {
-    ::operator delete[](bytes, std::align_val_t{kPageSize});
-  }
-};
 
 }  // namespace
 
@@ -62,31 +53,17 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
     return false;
   }
 
-  // Page-aligned, so that the kernel copies whole pages in and out.
-  const std::unique_ptr<std::byte[], PageAlignedDelete> block(new (std::align_val_t{kPageSize})
-                                                                  std::byte[kBlockSize]);
-  const std::span<std::byte> buffer(block.get(), kBlockSize);
-  KeyStream key_stream(key);
   std::int64_t blocks_done = 0;
   double block_duration = 0;
-  long read = 0;
-  do {
-    if (environment.interrupted && environment.interrupted->load()) throw PassInterrupted();
-    const bool first = blocks_done == 0;
-    const double start = first ? clock() : 0;
-    read = fs.read(input.fd(), buffer);
-    if (read < 0) fail(fs, read, source);
-    const std::span<std::byte> data(buffer.data(), static_cast<std::size_t>(read));
-    key_stream.apply(data);
-    const long written = fs.write(out.fd(), data);
-    if (written < 0) fail(fs, written, out.path());
-    // A short write that names no error is a full disk all the same.
-    if (written != read) throw IoError(101);
-    if (first) block_duration = clock() - start;
+  // The first block is timed over its read, encoding and write.
+  const double start = clock();
+  encode_blocks(fs, {input.fd(), source, out.fd(), out.path()}, key, opened.size, [&] {
+    if (blocks_done == 0) block_duration = clock() - start;
     host.draw_text(14, 273, Kalan_Sure(capped(blocks_done), blocks, block_duration));
     host.set_progress_position(capped(blocks_done));
     ++blocks_done;
-  } while (read != 0);
+    if (environment.interrupted && environment.interrupted->load()) throw PassInterrupted();
+  });
 
   input.close();
   out.finish();

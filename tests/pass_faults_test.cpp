@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/trace_host.h"
@@ -252,6 +255,52 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
         EXPECT_EQ(read_file(destination), xor_reference(data, "key").substr(0, B));
       }
     }
+  }
+}
+
+std::size_t threads_running() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// Reading runs ahead of writing: a failure of either side still ends the
+// pass in block order, with every earlier block written and no thread left.
+TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
+  struct Case {
+    const char* what;
+    const char* failing;
+    int nth;
+    long result;
+    const char* slowed;  // the side held back, so that the other runs ahead
+    int code;
+    std::size_t blocks_written;
+  };
+  const Case cases[] = {
+      {"read of block 4, writing behind", "read", 4, -EIO, "write", EIO, 3},
+      {"write of block 2, reading ahead", "write", 2, -ENOSPC, "", 101, 1},
+      {"short write of block 3, reading ahead", "write", 3, 7, "", 101, 2},
+  };
+  const std::size_t threads_before = threads_running();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(8 * B + 3);
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    auto failure = fail_nth(c.failing, c.nth, c.result);
+    const std::string slowed = c.slowed;
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (!slowed.empty() && call.starts_with(slowed)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return failure(call);
+    };
+
+    EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
+
+    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "key").substr(0, c.blocks_written * B));
+    EXPECT_EQ(files.open_files, 0);
+    EXPECT_EQ(threads_running(), threads_before);
   }
 }
 

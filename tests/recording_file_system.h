@@ -1,9 +1,11 @@
 // Wraps the real file system: logs every call, and fails or shortens the
-// calls a test picks.
+// calls a test picks. The pass reads on a thread of its own, so calls are
+// logged and faulted one at a time.
 #pragma once
 
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +48,7 @@ class RecordingFileSystem : public FileSystem {
     return run("write " + std::to_string(fd), [&] { return real_.write(fd, data); });
   }
   int close(int fd) override {
-    --open_files;  // a failed close still releases the descriptor
+    --open_files;  // a failed close still releases the descriptor (always on this thread)
     return run("close " + std::to_string(fd), [&] { return real_.close(fd); });
   }
   int sync(int fd) override {
@@ -62,10 +64,12 @@ class RecordingFileSystem : public FileSystem {
     return run("rename " + from + " " + to, [&] { return real_.rename(from, to); });
   }
   std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
+    const std::lock_guard lock(mutex_);
     calls.push_back("status " + path);
     return real_.status(path, follow_links);
   }
   std::optional<FileStatus> status(int fd) override {
+    const std::unique_lock lock(mutex_);
     calls.push_back("status " + std::to_string(fd));
     if (status_override) return status_override(fd);
     return real_.status(fd);
@@ -89,9 +93,12 @@ class RecordingFileSystem : public FileSystem {
  private:
   template <typename Call>
   auto run(const std::string& line, Call call) -> decltype(call()) {
-    calls.push_back(line);
-    if (fault) {
-      if (auto result = fault(line)) return static_cast<decltype(call())>(*result);
+    {
+      const std::lock_guard lock(mutex_);
+      calls.push_back(line);
+      if (fault) {
+        if (auto result = fault(line)) return static_cast<decltype(call())>(*result);
+      }
     }
     return call();
   }
@@ -99,6 +106,8 @@ class RecordingFileSystem : public FileSystem {
     if (fd >= 0) ++open_files;
     return fd;
   }
+
+  std::mutex mutex_;
 
   FileSystem& real_ = real_file_system();
 };

@@ -29,9 +29,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                  Qt::WindowCloseButtonHint);
   move(kLeft, kTop);
 
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-
   for (QLineEdit* box :
        std::initializer_list<QLineEdit*>{Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {
     box->setValidator(new Windows1254Validator(box));
@@ -93,7 +90,9 @@ bool TForm1::sifrele(const std::string& source, const std::string& destination,
                      const std::string& key) {
   WindowHost host(*this, *ProgressBar1, *StatusText, *prompts_);
   const PassInputGuard guard(*this);
-  return zelvo::sifrele(host, source, destination, key);
+  return host.run([&](zelvo::PassHost& worker_host) {
+    return zelvo::sifrele(worker_host, source, destination, key);
+  });
 }
 
 std::string TForm1::Kalan_Sure(std::int32_t blocks_done, std::int32_t block_total,

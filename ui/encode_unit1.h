@@ -28,7 +28,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // Modal boxes and the file dialog go through this; tests answer them.
   void setPrompts(Prompts* prompts) { prompts_ = prompts; }
 
-  QFileDialog* OpenDialog1;
+  // Made by the first "Dosya Ac...": building it costs a third of start-up.
+  QFileDialog* OpenDialog1 = nullptr;
 
   // The chosen source and the default destination, as file-system bytes.
   std::string Kaynak_Yolu;

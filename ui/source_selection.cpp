@@ -16,6 +16,10 @@ QString shown(const std::string& path) {
 }  // namespace
 
 void TForm1::button1Click(QObject*) {
+  if (!OpenDialog1) {
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  }
   OpenDialog1->setWindowTitle(QStringLiteral("Zelvo s Encoder"));
   // Shown as "Tüm dosya türleri (*.*)" but matching every name, with a dot
   // or without, as "*.*" does where the filter comes from.

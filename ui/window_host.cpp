@@ -1,67 +1,117 @@
 #include "ui/window_host.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <exception>
+#include <thread>
 
 #include "ui/prompts.h"
 
 WindowHost::WindowHost(QWidget& window, QProgressBar& bar, QLabel& status, Prompts& prompts)
     : window_(window), bar_(bar), status_(status), prompts_(prompts) {
-  // The bar would repaint itself at once on many of its new values; it
-  // paints with the rest of the window instead, in keep_painting().
-  bar_.setUpdatesEnabled(false);
-  since_paint_.start();
+  latest_ = {bar.minimum(), bar.maximum(), bar.value(),
+             status.text(), status.pos(),  status.isVisible()};
 }
 
-WindowHost::~WindowHost() {
-  bar_.setUpdatesEnabled(true);
+bool WindowHost::run(const std::function<bool(zelvo::PassHost&)>& pass) {
+  QEventLoop waiting;
+  QTimer painter;
+  QObject::connect(&painter, &QTimer::timeout, &window_, [this] { show_latest(); });
+  painter.start(kPaintIntervalMs);
+
+  bool result = false;
+  std::exception_ptr error;
+  std::thread worker([&] {
+    try {
+      result = pass(*this);
+    } catch (...) {
+      error = std::current_exception();  // carried to the window's thread
+    }
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting.exec();
+  worker.join();
+  painter.stop();
+  show_latest();
+  if (error) std::rethrow_exception(error);
+  return result;
 }
 
 int WindowHost::progress_minimum() {
-  return bar_.minimum();
+  const std::lock_guard lock(mutex_);
+  return latest_.minimum;
 }
 
 void WindowHost::set_progress_minimum(int value) {
-  bar_.setMinimum(value);
+  const std::lock_guard lock(mutex_);
+  latest_.minimum = value;
 }
 
 void WindowHost::set_progress_maximum(int value) {
-  bar_.setMaximum(value);
+  const std::lock_guard lock(mutex_);
+  latest_.maximum = value;
 }
 
 void WindowHost::set_progress_position(int value) {
-  bar_.setValue(value);
-  keep_painting();
+  const std::lock_guard lock(mutex_);
+  latest_.position = value;
 }
 
 void WindowHost::draw_text(int x, int y, const std::string& text) {
   if (text.empty()) return;
-  // Spaces drawn over the status text erase it.
   const QString shown = QString::fromUtf8(text);
-  if (shown.trimmed().isEmpty()) {
-    status_.hide();
-    return;
+  const std::lock_guard lock(mutex_);
+  // Spaces drawn over the status text erase it.
+  latest_.text_visible = !shown.trimmed().isEmpty();
+  if (latest_.text_visible) {
+    latest_.text = shown;
+    latest_.at = QPoint(x, y);
   }
-  if (shown != status_.text()) {  // the estimate changes far less often than once a block
-    status_.setText(shown);
-    status_.adjustSize();
+}
+
+void WindowHost::show_latest() {
+  Shown shown;
+  {
+    const std::lock_guard lock(mutex_);
+    shown = latest_;
   }
-  status_.move(x, y);
-  status_.show();
+  // Each set only when it changed: a progress bar formats its text and
+  // asks the style for metrics on every new value.
+  if (bar_.minimum() != shown.minimum || bar_.maximum() != shown.maximum) {
+    bar_.setRange(shown.minimum, shown.maximum);
+  }
+  if (bar_.value() != shown.position) bar_.setValue(shown.position);
+  if (shown.text_visible) {
+    if (status_.text() != shown.text) {
+      status_.setText(shown.text);
+      status_.adjustSize();
+    }
+    status_.move(shown.at);
+  }
+  status_.setVisible(shown.text_visible);
 }
 
 zelvo::Answer WindowHost::ask(const std::string& title, const std::string& text,
                               const std::string&) {
+  if (QThread::currentThread() == window_.thread()) return ask_here(title, text);
+  // The worker waits while the window's thread asks.
+  zelvo::Answer answer = zelvo::Answer::cancel;
+  QMetaObject::invokeMethod(
+      &window_, [&] { answer = ask_here(title, text); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+zelvo::Answer WindowHost::ask_here(const std::string& title, const std::string& text) {
+  show_latest();  // the range the pass set before it asks
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &window_);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
-  bar_.setUpdatesEnabled(true);
-  const int answer = prompts_.exec(box);
-  bar_.setUpdatesEnabled(false);
-  switch (answer) {
+  switch (prompts_.exec(box)) {
     case QMessageBox::Yes:
       return zelvo::Answer::yes;
     case QMessageBox::No:
@@ -69,12 +119,4 @@ zelvo::Answer WindowHost::ask(const std::string& title, const std::string& text,
     default:
       return zelvo::Answer::cancel;  // closing the box counts as Cancel
   }
-}
-
-void WindowHost::keep_painting() {
-  if (since_paint_.elapsed() < kPaintIntervalMs) return;
-  bar_.setUpdatesEnabled(true);
-  QCoreApplication::processEvents();
-  bar_.setUpdatesEnabled(false);
-  since_paint_.restart();
 }

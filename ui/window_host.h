@@ -1,8 +1,12 @@
 // The main window as the encoding pass's host: its progress bar, a status
 // text at a point of the client area, and the Yes/No/Cancel question.
+// The pass runs on a worker thread; the window's thread keeps painting.
 #pragma once
 
-#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <mutex>
 
 #include "engine/pass_host.h"
 
@@ -13,14 +17,19 @@ class QWidget;
 
 class WindowHost final : public zelvo::PassHost {
  public:
-  // The window repaints at most this often while the pass holds the thread.
+  // What the pass sets reaches the window at most this often.
   static constexpr int kPaintIntervalMs = 33;
 
   WindowHost(QWidget& window, QProgressBar& bar, QLabel& status, Prompts& prompts);
-  ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
+  // Runs the pass on a worker thread and waits for it here, painting (the
+  // caller keeps the window's input away meanwhile). Gives the pass's
+  // result, or throws its error on this thread.
+  bool run(const std::function<bool(zelvo::PassHost&)>& pass);
+
+  // Called by the pass, on the worker thread.
   int progress_minimum() override;
   void set_progress_minimum(int value) override;
   void set_progress_maximum(int value) override;
@@ -30,11 +39,23 @@ class WindowHost final : public zelvo::PassHost {
                     const std::string& file) override;
 
  private:
-  void keep_painting();
+  // What the window is to show; the worker sets it, the window's thread
+  // shows it when it paints.
+  struct Shown {
+    int minimum = 0;
+    int maximum = 0;
+    int position = 0;
+    QString text;
+    QPoint at;
+    bool text_visible = false;
+  };
+  void show_latest();
+  zelvo::Answer ask_here(const std::string& title, const std::string& text);
 
   QWidget& window_;
   QProgressBar& bar_;
   QLabel& status_;
   Prompts& prompts_;
-  QElapsedTimer since_paint_;
+  std::mutex mutex_;
+  Shown latest_;
 };

@@ -4,14 +4,35 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "engine/encoding_pass.h"
+#include "engine/io_error.h"
+#include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
 #include "ui/error_box.h"
 #include "ui/window_host.h"
 
 using zelvo::testing::read_file;
+
+// Counts the paints of a widget and the highest value it showed then.
+struct PaintWatch : QObject {
+  explicit PaintWatch(QProgressBar& bar) : bar_(bar) { bar.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      highest_value = std::max(highest_value, bar_.value());
+    }
+    return false;
+  }
+  QProgressBar& bar_;
+  int paints = 0;
+  int highest_value = 0;
+};
 using zelvo::testing::write_file;
 
 class WindowTest : public QObject, private WithAnsweredWindow {
@@ -73,8 +94,7 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QCOMPARE(form->ProgressBar1->minimum(), 0);
     QCOMPARE(form->ProgressBar1->maximum(), 100);
     QCOMPARE(form->ProgressBar1->value(), 0);
-    QVERIFY(form->OpenDialog1);
-    QCOMPARE(form->OpenDialog1->objectName(), QString("OpenDialog1"));
+    QVERIFY(!form->OpenDialog1);  // made when first needed
   }
 
   void onlyTheFourButtonsHaveToolTips() {
@@ -178,23 +198,65 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QVERIFY(form->BitBtn1->isEnabled());
   }
 
-  void hostMovesTheBarAndDrawsAndClearsTheStatusText() {
+  void hostShowsWhatTheWorkerSetsAsksHereAndCarriesErrorsBack() {
     WindowHost host(*form, *form->ProgressBar1, *form->StatusText, *prompts);
-    host.set_progress_minimum(0);
-    host.set_progress_maximum(9);
-    host.set_progress_position(4);
+    QVERIFY(host.run([](zelvo::PassHost& pass) {
+      pass.set_progress_minimum(0);
+      pass.set_progress_maximum(9);
+      pass.set_progress_position(4);
+      pass.draw_text(14, 273, "   51 Saniye Kaldi   ");
+      pass.draw_text(14, 273, "");  // draws nothing
+      return pass.progress_minimum() == 0;
+    }));
     QCOMPARE(form->ProgressBar1->maximum(), 9);
     QCOMPARE(form->ProgressBar1->value(), 4);
-    QCOMPARE(host.progress_minimum(), 0);
-
-    host.draw_text(14, 273, "   51 Saniye Kaldi   ");
     QVERIFY(form->StatusText->isVisible());
     QCOMPARE(form->StatusText->pos(), QPoint(14, 273));
     QCOMPARE(form->StatusText->text(), QString("   51 Saniye Kaldi   "));
-    host.draw_text(14, 273, "");  // draws nothing
-    QCOMPARE(form->StatusText->text(), QString("   51 Saniye Kaldi   "));
-    host.draw_text(10, 273, std::string(45, ' '));
+    QVERIFY(host.run([](zelvo::PassHost& pass) {
+      pass.draw_text(10, 273, std::string(45, ' '));
+      return true;
+    }));
     QVERIFY(!form->StatusText->isVisible());
+
+    // The question is asked on the window's thread while the worker waits.
+    QThread* asked_on = nullptr;
+    prompts->then([&](QDialog&) {
+      asked_on = QThread::currentThread();
+      return int(QMessageBox::No);
+    });
+    QVERIFY(host.run(
+        [](zelvo::PassHost& pass) { return pass.ask("t", "q", "f") == zelvo::Answer::no; }));
+    QCOMPARE(asked_on, form->thread());
+
+    // An error of the worker is thrown here, where the error box shows it.
+    try {
+      host.run([](zelvo::PassHost&) -> bool { throw zelvo::IoError(101); });
+      QFAIL("no error");
+    } catch (const zelvo::IoError& error) {
+      QCOMPARE(error.code(), 101);
+    }
+  }
+
+  // A read that blocks (here: a slowed one) keeps the worker waiting, not
+  // the window: it paints, and the bar moves while the pass runs.
+  void theWindowPaintsWhileAReadBlocks() {
+    zelvo::testing::TempDir dir;
+    write_file(dir / "in", zelvo::testing::random_bytes(6 * 131072));
+    zelvo::testing::RecordingFileSystem files;
+    files.fault = [](const std::string& call) -> std::optional<long> {
+      if (call.starts_with("read")) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      return std::nullopt;
+    };
+    PaintWatch watch(*form->ProgressBar1);
+    WindowHost host(*form, *form->ProgressBar1, *form->StatusText, *prompts);
+    QVERIFY(host.run([&](zelvo::PassHost& pass) {
+      zelvo::PassEnvironment environment;
+      environment.file_system = &files;
+      return zelvo::sifrele(pass, dir / "in", dir / "out", "k", environment);
+    }));
+    QVERIFY2(watch.paints >= 3, qPrintable(QString::number(watch.paints)));
+    QVERIFY(watch.highest_value > 0);
   }
 
   void aPassThroughTheWindowAsksAndReports() {
@@ -218,13 +280,11 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QCOMPARE(asked.default_button, QMessageBox::Yes);
     QCOMPARE(asked.escape_button, QMessageBox::Cancel);
 
-    QSignalSpy positions(form->ProgressBar1, &QProgressBar::valueChanged);
     prompts->then(QueuedPrompts::press(QMessageBox::Yes));
     QVERIFY(form->sifrele(dir / "in", dir / "out", "k"));
     QCOMPARE(read_file(dir / "out"), zelvo::testing::xor_reference(data, "k"));
     QCOMPARE(form->ProgressBar1->maximum(), 4);
     QCOMPARE(form->ProgressBar1->value(), 0);
-    QCOMPARE(positions.size(), 5);  // 1, 2, 3, 4, then back to 0
     QVERIFY(!form->StatusText->isVisible());
   }
 

@@ -1,0 +1,29 @@
+// The block loop of the pass: read a block, XOR it with the key, write it,
+// until a read gives nothing. For a file of more than one block a second
+// thread reads and encodes ahead while this one writes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/file_system.h"
+
+namespace zelvo {
+
+struct BlockFiles {
+  int input;
+  std::string input_path;  // for the error of a failed read
+  int output;
+  std::string output_path;
+};
+
+// Runs every turn; `turn` is called on this thread once the turn's block
+// is written (0 bytes for the last turn). The first failure in block order
+// ends the loop with its IoError (a short write is 101), and so does any
+// exception from `turn`; no thread outlives the call.
+void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
+                   const std::function<void()>& turn);
+
+}  // namespace zelvo

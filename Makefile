@@ -4,9 +4,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-	qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2 xvfb xauth
+	qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core \
+	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file
 
-.PHONY: setup configure build test run bench install clean
+.PHONY: setup configure build test run bench install package clean
 
 setup:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -36,6 +37,10 @@ bench: build
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package of everything `make install` puts in place.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

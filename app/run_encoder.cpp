@@ -1,14 +1,63 @@
 #include "app/run_encoder.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 
 #include "engine/file_size_signal.h"
 #include "ui/encode_unit1.h"
+#include "ui/qt_translation.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: zelvo-encoder [FILE]\n"
+    "Opens the window of Zelvo's Encoder, with FILE chosen as the source when given.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Show this help.\n"
+    "  -v, --version  Show the version.\n";
+
+}  // namespace
 
 int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& started) {
   zelvo::ignore_file_size_signal();
+
+  // `zelvo-encoder [FILE]`: a file manager's "Open with" gives the file.
+  // Read before the window system is reached, so that --help and
+  // --version answer without a display.
+  QCommandLineParser parser;
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "zelvo-encoder: %s\n%s", qPrintable(parser.errorText()), kHelp);
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    std::puts("zelvo-encoder " ZELVO_VERSION);
+    return 0;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    std::fprintf(stderr, "zelvo-encoder: one FILE at most\n%s", kHelp);
+    return 2;
+  }
+
   QApplication application(argc, argv);
+  install_qt_translation(application);
   TForm1 window;
+  if (!files.isEmpty()) {
+    window.open_source(
+        QFile::encodeName(QFileInfo(files.front()).absoluteFilePath()).toStdString());
+  }
   window.show();
   if (started) started(window);
   return QApplication::exec();

@@ -1,22 +1,42 @@
 #!/usr/bin/env bash
 # Side-by-side speed of the pass against plain copies of the same file in
-# the page cache, as ratios of medians; then instructions per byte
-# (callgrind) and peak memory at two file sizes.
-#   bench/compare.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
+# the page cache, as ratios of medians over interleaved rounds: on tmpfs
+# (/dev/shm) and on the disk's file system (warm cache), through the window
+# too (offscreen and under Xvfb); then the window's start to first paint
+# against a minimal widget program, instructions per byte (callgrind) and
+# peak memory.
+#   bench/compare.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS] [DISK_DIR]
 set -euo pipefail
 build=${1:-build}
 size_mib=${2:-1024}
 rounds=${3:-7}
-work=$(mktemp -d /dev/shm/zelvo-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+disk_dir=${4:-${TMPDIR:-/var/tmp}}
+shm=$(mktemp -d /dev/shm/zelvo-bench.XXXXXX)
+disk=$(mktemp -d "$disk_dir/zelvo-bench.XXXXXX")
+xvfb_pid=
+trap 'rm -rf "$shm" "$disk"; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
 
 pass="$build/bench/zelvo-pass"
 window_pass="$build/bench/zelvo-window-pass"
-head -c $((size_mib * 1048576)) /dev/urandom >"$work/src"
-: >"$work/empty"
+first_paint="$build/bench/zelvo-first-paint"
+head -c $((size_mib * 1048576)) /dev/urandom >"$shm/src"
+cp "$shm/src" "$disk/src"
+: >"$shm/empty"
+cat "$disk/src" >/dev/null  # warm
 
-seconds() {  # seconds taken by the command, output file removed first
-  rm -f "$work/dst"
+display=
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 90 99); do
+    [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    xvfb_pid=$!
+    display=":$n"
+    sleep 1
+    break
+  done
+fi
+
+seconds() {  # seconds taken by the command
   local start end
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1
@@ -24,58 +44,73 @@ seconds() {  # seconds taken by the command, output file removed first
   awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
 }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-minimum() { sort -g | head -n 1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+key=Zelvo-key-7
 
 declare -A times
-names=(dd cp zelvo-pass)
-# The window's own start-up is measured apart (the same run on an empty
-# file), so that what hosting costs per block can be told from it.
-[ -x "$window_pass" ] && names+=(zelvo-window-pass window-start-up)
+names=(dd cp zelvo-pass dd-disk cp-disk zelvo-pass-disk zelvo-window-pass window-start-up)
+[ -n "$display" ] && names+=(zelvo-window-pass-xvfb window-start-up-xvfb first-paint minimal-first-paint)
 for ((r = 0; r < rounds; r++)); do
   for name in "${names[@]}"; do
+    rm -f "$shm/dst" "$disk/dst"
     case $name in
-      dd) t=$(seconds dd if="$work/src" of="$work/dst" bs=131072) ;;
-      cp) t=$(seconds cp "$work/src" "$work/dst") ;;
-      zelvo-pass) t=$(seconds "$pass" "$work/src" "$work/dst" --key "Zelvo-key-7") ;;
-      zelvo-window-pass) t=$(seconds "$window_pass" "$work/src" "$work/dst" --key "Zelvo-key-7") ;;
-      window-start-up) t=$(seconds "$window_pass" "$work/empty" "$work/dst" --key "Zelvo-key-7") ;;
+      dd) t=$(seconds dd if="$shm/src" of="$shm/dst" bs=131072) ;;
+      cp) t=$(seconds cp "$shm/src" "$shm/dst") ;;
+      zelvo-pass) t=$(seconds "$pass" --key "$key" "$shm/src" "$shm/dst") ;;
+      dd-disk) t=$(seconds dd if="$disk/src" of="$disk/dst" bs=131072) ;;
+      cp-disk) t=$(seconds cp "$disk/src" "$disk/dst") ;;
+      zelvo-pass-disk) t=$(seconds "$pass" --key "$key" "$disk/src" "$disk/dst") ;;
+      zelvo-window-pass) t=$(seconds "$window_pass" "$shm/src" "$shm/dst" --key "$key") ;;
+      window-start-up) t=$(seconds "$window_pass" "$shm/empty" "$shm/dst" --key "$key") ;;
+      zelvo-window-pass-xvfb)
+        t=$(DISPLAY=$display QT_QPA_PLATFORM=xcb seconds "$window_pass" "$shm/src" "$shm/dst" --key "$key") ;;
+      window-start-up-xvfb)
+        t=$(DISPLAY=$display QT_QPA_PLATFORM=xcb seconds "$window_pass" "$shm/empty" "$shm/dst" --key "$key") ;;
+      first-paint | minimal-first-paint)
+        flag=; [ "$name" = minimal-first-paint ] && flag=--minimal
+        start=$(date +%s%N)
+        painted=$(DISPLAY=$display QT_QPA_PLATFORM=xcb "$first_paint" $flag 2>/dev/null)
+        t=$(awk -v a="$start" -v b="$painted" 'BEGIN {print (b - a) / 1e9}') ;;
     esac
     times[$name]+="$t "
   done
+  rm -f "$disk/dst"
+  sync  # the disk's writes of this round do not slow the next
 done
 
-# Medians, and minimums (the run least disturbed by the rest of the machine).
-declare -A med low
+declare -A med
 for name in "${names[@]}"; do
   med[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | median)
-  low[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | minimum)
-  printf '%-18s median %.3f s, min %.3f s over %d rounds (%d MiB)\n' \
-    "$name" "${med[$name]}" "${low[$name]}" "$rounds" "$size_mib"
+  printf '%-24s median %.3f s over %d rounds (%d MiB)\n' "$name" "${med[$name]}" "$rounds" "$size_mib"
 done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-report() {  # label, name, baseline
-  echo "$1 median $(ratio "${med[$2]}" "${med[$3]}"), min $(ratio "${low[$2]}" "${low[$3]}")"
-}
-report "zelvo-pass / dd bs=131072:     " zelvo-pass dd
-report "zelvo-pass / cp:               " zelvo-pass cp
-if [ -n "${med[zelvo-window-pass]:-}" ]; then
-  report "zelvo-window-pass / zelvo-pass:" zelvo-window-pass zelvo-pass
-  hosted=$(awk -v a="${med[zelvo-window-pass]}" -v b="${med[window-start-up]}" 'BEGIN {print a - b}')
-  echo "the same less the window's start-up (${med[window-start-up]} s): $(ratio "$hosted" "${med[zelvo-pass]}")"
+report() { echo "$1 $(ratio "${med[$2]}" "${med[$3]}")"; }
+less_start_up() { awk -v a="${med[$1]}" -v b="${med[$2]}" 'BEGIN {print a - b}'; }
+report "zelvo-pass / dd bs=131072, tmpfs:         " zelvo-pass dd
+report "zelvo-pass / cp, tmpfs:                   " zelvo-pass cp
+report "zelvo-pass / dd bs=131072, disk (warm):   " zelvo-pass-disk dd-disk
+report "zelvo-pass / cp, disk (warm):             " zelvo-pass-disk cp-disk
+report "zelvo-window-pass / zelvo-pass, offscreen:" zelvo-window-pass zelvo-pass
+echo "  less its start-up ($(printf %.3f "${med[window-start-up]}") s):             $(ratio "$(less_start_up zelvo-window-pass window-start-up)" "${med[zelvo-pass]}")"
+if [ -n "$display" ]; then
+  report "zelvo-window-pass / zelvo-pass, Xvfb:     " zelvo-window-pass-xvfb zelvo-pass
+  echo "  less its start-up ($(printf %.3f "${med[window-start-up-xvfb]}") s):             $(ratio "$(less_start_up zelvo-window-pass-xvfb window-start-up-xvfb)" "${med[zelvo-pass]}")"
+  printf 'start to first paint, Xvfb: window %.0f ms, minimal widget program %.0f ms\n' \
+    "$(awk -v a="${med[first-paint]}" 'BEGIN {print a * 1000}')" \
+    "$(awk -v a="${med[minimal-first-paint]}" 'BEGIN {print a * 1000}')"
 fi
 
 if command -v valgrind >/dev/null; then
-  head -c $((64 * 1048576)) "$work/src" >"$work/small"
-  rm -f "$work/dst"
-  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
-    "$pass" "$work/small" "$work/dst" --key "Zelvo-key-7" >/dev/null 2>"$work/cg.log"
-  ir=$(grep -o 'Collected : [0-9]*' "$work/cg.log" | grep -o '[0-9]*$')
+  head -c $((64 * 1048576)) "$shm/src" >"$shm/small"
+  rm -f "$shm/dst"
+  valgrind --tool=callgrind --callgrind-out-file="$shm/cg.out" \
+    "$pass" --key "$key" "$shm/small" "$shm/dst" >/dev/null 2>"$shm/cg.log"
+  ir=$(grep -o 'Collected : [0-9]*' "$shm/cg.log" | grep -o '[0-9]*$')
   echo "user-space instructions per byte (64 MiB): $(ratio "$ir" $((64 * 1048576)))"
 fi
 
 for file in small src; do
-  [ -f "$work/$file" ] || continue
-  rm -f "$work/dst"
-  kib=$( { /usr/bin/time -f %M "$pass" "$work/$file" "$work/dst" --key k >/dev/null; } 2>&1 )
-  printf 'peak RSS for %s MiB: %s KiB\n' "$(( $(stat -c %s "$work/$file") / 1048576 ))" "$kib"
+  [ -f "$shm/$file" ] || continue
+  rm -f "$shm/dst"
+  kib=$( { /usr/bin/time -f %M "$pass" --key k "$shm/$file" "$shm/dst" >/dev/null; } 2>&1 )
+  printf 'peak RSS for %s MiB: %s KiB\n' "$(( $(stat -c %s "$shm/$file") / 1048576 ))" "$kib"
 done

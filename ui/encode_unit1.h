@@ -43,6 +43,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void FormCreate(QObject* Sender);
   void Button5Click(QObject* Sender);
   void button1Click(QObject* Sender);
+  // A file given on the command line: taken as if confirmed in the dialog.
+  void open_source(const std::string& path);
   void CheckBox1Click(QObject* Sender);
   void BitBtn1Click(QObject* Sender);
   void TabbedNotebook1Change(QObject* Sender, int NewTab, bool& AllowChange);
@@ -56,6 +58,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void guarded(Handler handler);
   void connect_handlers();
   void show_message(const QString& text);
+  void apply_source();
   void character_key(QLineEdit& box, QLabel& count);
 
   ModalPrompts modal_prompts_;

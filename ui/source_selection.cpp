@@ -37,7 +37,16 @@ void TForm1::button1Click(QObject*) {
     const QStringList chosen = OpenDialog1->selectedFiles();
     if (!chosen.isEmpty()) dialog_file_name_ = QFile::encodeName(chosen.front()).toStdString();
   }
+  apply_source();
+}
 
+void TForm1::open_source(const std::string& path) {
+  dialog_file_name_ = path;
+  apply_source();
+}
+
+// The dialog's file name (the last path confirmed) becomes the source.
+void TForm1::apply_source() {
   Kaynak_Yolu = dialog_file_name_;
   if (!Kaynak_Yolu.empty()) Hedef_Yolu = Kaynak_Yolu + ".zvx";
   Edit1->setText(shown(zelvo::Yol_Kisalt(Kaynak_Yolu)));

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStyle>
 #include <exception>
 
 #include "engine/encoding_pass.h"
 #include "engine/remaining_time.h"
+#include "ui/enter_presses_button.h"
 #include "ui/error_box.h"
 #include "ui/key_press_hook.h"
 #include "ui/pass_input_guard.h"
@@ -33,6 +35,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
        std::initializer_list<QLineEdit*>{Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {
     box->setValidator(new Windows1254Validator(box));
   }
+  // The password group keeps the light grey that it has in the standard
+  // palette, with black texts on it, so that a dark theme leaves them
+  // readable.
+  GroupBox1->setStyleSheet(
+      QStringLiteral("#GroupBox1, #GroupBox1 QLabel { background-color: %1; color: black; }")
+          .arg(style()->standardPalette().color(QPalette::Midlight).name()));
+  new EnterPressesButton(*this);
   TabbedNotebook1->setFocus();
   connect_handlers();
   FormCreate(this);

@@ -3,6 +3,7 @@
 #include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include "paths/path_text.h"
 #include "ui/encode_unit1.h"
@@ -13,12 +14,32 @@ QString shown(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// While a path is typed, the dialog selects each folder that the text
+// names on the way ("/tmp", then "/tmp/d"); that stale selection outranks
+// the typed file, disables Open and makes Enter merely enter the folder.
+// A typed path is the user's choice, so it drops the selection.
+void typed_paths_win(QFileDialog& dialog) {
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!name) return;
+  QObject::connect(name, &QLineEdit::textEdited, &dialog, [&dialog](const QString& text) {
+    if (!text.contains(QLatin1Char('/'))) return;
+    for (auto* view : dialog.findChildren<QAbstractItemView*>()) {
+      if (view->selectionModel() && (view->objectName() == QLatin1String("listView") ||
+                                     view->objectName() == QLatin1String("treeView"))) {
+        view->selectionModel()->clearSelection();
+      }
+    }
+  });
+}
+
 }  // namespace
 
 void TForm1::button1Click(QObject*) {
   if (!OpenDialog1) {
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog);  // its widgets exist from here on
+    typed_paths_win(*OpenDialog1);
   }
   OpenDialog1->setWindowTitle(QStringLiteral("Zelvo s Encoder"));
   // Shown as "Tüm dosya türleri (*.*)" but matching every name, with a dot

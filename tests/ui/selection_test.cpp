@@ -1,6 +1,8 @@
 // Choosing the source through the dialog and the overwrite box, as one
 // table of event sequences and the state each one ends in.
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
@@ -138,9 +140,18 @@ class SelectionTest : public QObject {
     AnsweredWindow window;
     TForm1& form = window.form;
     QueuedPrompts& prompts = window.prompts;
-    prompts.then(QueuedPrompts::choose(first)).then(QueuedPrompts::cancel());
-    QTest::mouseClick(form.button1, Qt::LeftButton);
-    QTest::mouseClick(form.button1, Qt::LeftButton);
+    // The second time a name is typed, then abandoned: the third opening
+    // shows the confirmed one again.
+    prompts.then(QueuedPrompts::choose(first)).then([](QDialog& dialog) {
+      dialog.findChild<QLineEdit*>("fileNameEdit")->setText("abandoned");
+      return int(QDialog::Rejected);
+    });
+    prompts.then([](QDialog& dialog) {
+      const QString name = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+      return int(name == "Makefile" ? QDialog::Rejected : QDialog::Accepted);
+    });
+    for (int press = 0; press < 3; ++press) QTest::mouseClick(form.button1, Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(form.Kaynak_Yolu), first);
 
     const ShownDialog& opened = prompts.shown.back();
     QCOMPARE(opened.title, QString("Zelvo s Encoder"));
@@ -152,6 +163,39 @@ class SelectionTest : public QObject {
     QVERIFY(opened.options & QFileDialog::HideNameFilterDetails);
     QCOMPARE(opened.filter_shown, QString("Tüm dosya türleri (*.*)"));
     QVERIFY(QDir::match(opened.name_filters.front().section('(', -1).chopped(1), "Makefile"));
+  }
+
+  // A full path typed into the real dialog and confirmed with Enter is
+  // taken, whatever folders its beginning names on the way.
+  void aTypedPathIsConfirmedWithEnter_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"dst", "k3", "big", "d/dst", "report.pdf"})
+      QTest::newRow(name) << name;
+  }
+  void aTypedPathIsConfirmedWithEnter() {
+    QFETCH(QString, name);
+    zelvo::testing::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "d");
+    for (const char* file : {"dst", "dst.zvx", "k3", "big", "d/dst", "report.pdf"}) {
+      zelvo::testing::write_file(dir / file, "x");
+    }
+    const QString path = QString::fromStdString(dir / name.toStdString());
+    AnsweredWindow window;
+    TForm1& form = window.form;
+    for (int time = 0; time < 2; ++time) {  // the second time the dialog opens on a choice
+      window.prompts.then([&](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+          auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+          edit->clear();
+          QTest::keyClicks(edit, path);
+          QTest::keyClick(edit, Qt::Key_Return);
+          if (dialog.isVisible()) dialog.reject();
+        });
+        return dialog.exec();
+      });
+      QTest::mouseClick(form.button1, Qt::LeftButton);
+      QCOMPARE(QString::fromStdString(form.Kaynak_Yolu), path);
+    }
   }
 };
 

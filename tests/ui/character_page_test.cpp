@@ -1,4 +1,5 @@
 // Page captions, the character boxes and their counters, the idle controls.
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -45,18 +46,27 @@ class CharacterPageTest : public QObject, private WithAnsweredWindow {
       const char* text;
       const char* count;
     };
-    const Step steps[] = {
-        {Qt::Key_A, 'a', "a ", "1"},          {Qt::Key_B, 'b', "b a ", "2"},
-        {Qt::Key_C, 'c', "c b a ", "3"},      {Qt::Key_Backspace, 0, " c b a ", "4"},
-        {Qt::Key_D, 'd', "d  c b a ", "4"},   {Qt::Key_Left, 0, "d  c b a ", "4"},
-        {Qt::Key_Delete, 0, "  c b a ", "4"}, {Qt::Key_Home, 0, "  c b a ", "4"},
-        {Qt::Key_Return, 0, "   c b a ", "5"}};
+    const Step steps[] = {{Qt::Key_A, 'a', "a ", "1"},
+                          {Qt::Key_B, 'b', "b a ", "2"},
+                          {Qt::Key_C, 'c', "c b a ", "3"},
+                          {Qt::Key_Backspace, 0, " c b a ", "4"},
+                          {Qt::Key_D, 'd', "d  c b a ", "4"},
+                          {Qt::Key_Left, 0, "d  c b a ", "4"},
+                          {Qt::Key_Delete, 0, "  c b a ", "4"},
+                          {Qt::Key_Home, 0, "  c b a ", "4"},
+                          {Qt::Key_Return, 0, "   c b a ", "5"},
+                          {Qt::Key_End, 0, "   c b a ", "5"},
+                          // Delete as X11 sends it, carrying the text "\x7f": not a character.
+                          {Qt::Key_Delete, 0x7f, "   c b a ", "5"}};
     for (auto [box, count, other] : {std::tuple{form->Edit9, form->Label14, form->Label15},
                                      std::tuple{form->Edit10, form->Label15, form->Label14}}) {
       box->setFocus();
       const QString other_count = other->text();
       for (const Step& step : steps) {
-        if (step.typed) {
+        if (step.typed == 0x7f) {
+          QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier, QString(QChar(0x7f)));
+          QCoreApplication::sendEvent(box, &press);
+        } else if (step.typed) {
           QTest::keyClick(box, step.typed);
         } else {
           QTest::keyClick(box, step.key);
@@ -93,6 +103,15 @@ class CharacterPageTest : public QObject, private WithAnsweredWindow {
     QTest::mouseClick(left, Qt::LeftButton);
     QCOMPARE(form->Edit9->x(), 0);
     QVERIFY(!left->isVisible());
+
+    // Never past the end of the box: its right edge stops at the strip's.
+    for (int click = 0; click < 100 && right->isVisible(); ++click) {
+      QTest::mouseClick(right, Qt::LeftButton);
+    }
+    QVERIFY(!right->isVisible());
+    QCOMPARE(form->Edit9->x() + form->Edit9->width(), form->PageScroller1->width());
+    QTest::mouseClick(right, Qt::LeftButton);
+    QCOMPARE(form->Edit9->x() + form->Edit9->width(), form->PageScroller1->width());
   }
 
   void idleControlsChangeNothing() {

@@ -183,12 +183,15 @@ class EncodeCommandTest : public QObject, private WithAnsweredWindow {
     QCOMPARE(windows_1254_bytes("ł"), std::nullopt);
     QCOMPARE(windows_1254_bytes("中"), std::nullopt);
 
-    type_text(form->Edit3, "ał");
-    QCOMPARE(form->Edit3->text(), QString("a"));
-    form->Edit3->insert("bł");  // as a paste: the whole insertion is refused
-    QCOMPARE(form->Edit3->text(), QString("a"));
-    form->Edit3->insert("ğ");
-    QCOMPARE(form->Edit3->text(), QString("ağ"));
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{
+             form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7, form->Edit8}) {
+      type_text(box, "ał");
+      QCOMPARE(box->text(), QString("a"));
+      box->insert("bł");  // as a paste: the whole insertion is refused
+      QCOMPARE(box->text(), QString("a"));
+      box->insert("ğ");
+      QCOMPARE(box->text(), QString("ağ"));
+    }
   }
 
  private:

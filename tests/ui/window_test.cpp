@@ -97,6 +97,50 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QVERIFY(!form->OpenDialog1);  // made when first needed
   }
 
+  // Where the layout puts each window-level control; labels may be wider,
+  // so that their captions show whole, but start where they are laid out.
+  void windowLevelControlsStandWhereLaidOut() {
+    struct Place {
+      const char* name;
+      QRect geometry;
+      bool may_be_wider;
+    };
+    const Place places[] = {
+        {"Label2", {20, 49, 35, 13}, true},
+        {"Label1", {13, 20, 42, 13}, true},
+        {"ProgressBar1", {16, 290, 447, 12}, false},
+        {"TabbedNotebook1", {10, 128, 457, 140}, false},
+        {"Edit1", {58, 18, 401, 21}, false},
+        {"Edit2", {58, 47, 269, 21}, false},
+        {"button1", {13, 83, 76, 25}, false},
+        {"CheckBox1", {336, 49, 129, 17}, false},
+        {"Button5", {390, 82, 72, 26}, false},
+        {"Button3", {313, 82, 70, 26}, false},
+        {"BitBtn1", {96, 83, 89, 25}, false},
+    };
+    QList<QRect> taken;
+    for (const Place& place : places) {
+      auto* control = form->findChild<QWidget*>(place.name);
+      QVERIFY2(control, place.name);
+      QCOMPARE(control->parentWidget(), form);
+      const QRect at = control->geometry();
+      QCOMPARE(at.topLeft(), place.geometry.topLeft());
+      QCOMPARE(at.height(), place.geometry.height());
+      if (place.may_be_wider) {
+        QVERIFY2(at.width() >= place.geometry.width(), place.name);
+      } else {
+        QCOMPARE(at.width(), place.geometry.width());
+      }
+      for (const QRect& other : taken) QVERIFY2(!other.intersects(at), place.name);
+      taken.append(at);
+    }
+    // Each page lies at 4, 24 inside the notebook.
+    for (int page = 0; page < form->TabbedNotebook1->count(); ++page) {
+      QCOMPARE(form->TabbedNotebook1->widget(page)->mapTo(form->TabbedNotebook1, QPoint(0, 0)),
+               QPoint(4, 24));
+    }
+  }
+
   void onlyTheFourButtonsHaveToolTips() {
     const QMap<QString, QString> hints{{"button1", "Kaynak dosya belirler"},
                                        {"Button5", "Programi kapatir"},
@@ -307,6 +351,8 @@ class WindowTest : public QObject, private WithAnsweredWindow {
       QCoreApplication::postEvent(form->Edit2,
                                   new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
       QCoreApplication::postEvent(form, new QCloseEvent);
+      // The title bar's close reaches the window system's window, not the widget.
+      QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
       return int(QMessageBox::Yes);
     });
     QVERIFY(form->sifrele(dir / "in", dir / "out", "k"));

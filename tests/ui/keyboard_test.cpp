@@ -1,0 +1,83 @@
+// What a screen reader announces, and what the keyboard does: each box's
+// name, Enter on a focused button, the password boxes' selection on focus.
+#include <QAccessible>
+#include <QLabel>
+#include <QSet>
+#include <QTest>
+
+#include "tests/ui/answered_window.h"
+
+class KeyboardTest : public QObject, private WithAnsweredWindow {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    open_window();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+  }
+  void cleanup() { close_window(); }
+
+  void everyBoxHasANameOfItsOwnAndALabelThatNamesIt() {
+    const QMap<QString, QString> names{{"Edit1", "Kaynak"},         {"Edit2", "Hedef"},
+                                       {"Edit3", "Sifre 1"},        {"Edit4", "Sifre 2"},
+                                       {"Edit5", "Sifre 3"},        {"Edit6", "Tekrar Sifre 1"},
+                                       {"Edit7", "Tekrar Sifre 2"}, {"Edit8", "Tekrar Sifre 3"},
+                                       {"Edit9", "Eski"},           {"Edit10", "Yeni"}};
+    QSet<QString> heard;
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+      auto* box = form->findChild<QLineEdit*>(it.key());
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+      QVERIFY(accessible);
+      QCOMPARE(accessible->text(QAccessible::Name), it.value());
+      heard.insert(accessible->text(QAccessible::Name));
+    }
+    QCOMPARE(heard.size(), names.size());
+    const QMap<QString, QString> buddies{{"Label1", "Edit1"},  {"Label2", "Edit2"},
+                                         {"Label3", "Edit3"},  {"Label4", "Edit6"},
+                                         {"Label12", "Edit9"}, {"Label13", "Edit10"}};
+    for (auto it = buddies.cbegin(); it != buddies.cend(); ++it) {
+      QCOMPARE(form->findChild<QLabel*>(it.key())->buddy()->objectName(), it.value());
+    }
+  }
+
+  void enterOrSpaceOnAFocusedButtonPressesItAndNothingElse() {
+    int kapat = 0;
+    connect(form->Button3, &QPushButton::clicked, this, [&] { ++kapat; });  // About: no handler
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      form->Button3->setFocus();
+      QTest::keyClick(form->Button3, key,
+                      key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      QTRY_COMPARE(kapat, key == Qt::Key_Return ? 1 : key == Qt::Key_Enter ? 2 : 3);
+    }
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+      QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+    }
+    // Enter in a box presses no button.
+    form->Edit2->setFocus();
+    QTest::keyClick(form->Edit2, Qt::Key_Return);
+    QTest::qWait(50);
+    QCOMPARE(kapat, 3);
+    QVERIFY(prompts->shown.empty());
+  }
+
+  void passwordBoxesSelectOnEveryFocusButTheMouseAndTheFirstNever() {
+    form->TabbedNotebook1->setCurrentIndex(0);
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{
+             form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7, form->Edit8}) {
+      box->setText("abc");
+      for (Qt::FocusReason reason :
+           {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason,
+            Qt::PopupFocusReason, Qt::MouseFocusReason}) {
+        form->Edit2->setFocus();
+        box->deselect();
+        box->setFocus(reason);
+        const bool selects = box != form->Edit3 && reason != Qt::MouseFocusReason;
+        QVERIFY2(box->hasSelectedText() == selects,
+                 qPrintable(box->objectName() + " " + QString::number(reason)));
+      }
+    }
+  }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "keyboard_test.moc"

@@ -114,9 +114,13 @@ std::string Output::temporary_name() const {
 // Opens a file that stands under the name, to ask about it; a file that
 // another pass holds is refused at once. Empty when there is none (or it
 // cannot be opened for writing: then it counts as absent).
-std::optional<File> Output::probe(PassHost& host, const std::string& path, bool& refused) {
+std::optional<File> Output::probe(PassHost& host, const std::string& path, bool& refused,
+                                  int* error) {
   const int fd = fs_.open_existing(path);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if (error) *error = fd;
+    return std::nullopt;
+  }
   File existing(fs_, fd, path);
   // The source is held by this pass already when it is also this file.
   if (!same_file(source_, fs_.status(existing.fd()))) hold_lock(fs_, existing);
@@ -145,8 +149,12 @@ bool Output::open(PassHost& host) {
   }
 
   if (!plan_.in_place && plan_.destination_exists) {
-    // Kept open and held until the new file is renamed over it.
-    replaced_ = probe(host, plan_.destination, refused);
+    // Kept open and held until the new file is renamed over it. A file
+    // that may not be written is not replaced by another either, just as
+    // it would not be written over.
+    int error = 0;
+    replaced_ = probe(host, plan_.destination, refused, &error);
+    if (!replaced_ && error != -ENOENT) fail(fs_, error, plan_.destination);
     if (replaced_) replaced_status_ = fs_.status(replaced_->fd());
     if (refused) {
       replaced_->close();

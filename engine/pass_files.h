@@ -91,7 +91,8 @@ class Output {
   void finish();
 
  private:
-  std::optional<File> probe(PassHost& host, const std::string& path, bool& refused);
+  std::optional<File> probe(PassHost& host, const std::string& path, bool& refused,
+                            int* error = nullptr);
   std::string temporary_name() const;
 
   FileSystem& fs_;

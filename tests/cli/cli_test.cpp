@@ -122,6 +122,30 @@ TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
   }
 }
 
+// An output the user may not write is not replaced by a new file either,
+// even with -f and a folder the user may write: run as an ordinary user,
+// since root may write anything.
+TEST(Cli, AnOutputTheUserMayNotWriteIsNotReplaced) {
+  testing::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  write_file(dir / "a", "plain");
+  write_file(dir / "a.zvx", "old");
+  ::chmod((dir / "a.zvx").c_str(), 0444);
+  write_file(dir / ".password", "k\n");
+  const auto run =
+      run_program({ZELVO_ENCODE, "-f", "--password-file", dir / ".password", dir / "a"}, "", [] {
+        ::setsid();
+        if (::geteuid() == 0) {
+          (void)!::setgid(65534);
+          (void)!::setuid(65534);
+        }
+      });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(": File access denied"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(dir / "a.zvx"), "old");
+  EXPECT_FALSE(fs::exists(dir / "a.zvxzelvo"));
+}
+
 TEST(Cli, PasswordFromAFileADescriptorOrStandardInput) {
   struct Case {
     const char* what;

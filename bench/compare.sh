@@ -36,15 +36,7 @@ if command -v Xvfb >/dev/null; then
   done
 fi
 
-seconds() {  # seconds taken by the command
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
-}
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+source "$(dirname "$0")/timing.sh"
 key=Zelvo-key-7
 
 declare -A times
@@ -53,6 +45,8 @@ names=(dd cp zelvo-pass dd-disk cp-disk zelvo-pass-disk zelvo-window-pass window
 for ((r = 0; r < rounds; r++)); do
   for name in "${names[@]}"; do
     rm -f "$shm/dst" "$disk/dst"
+    # Each disk run starts with nothing dirty, whatever ran before it.
+    [[ $name == *-disk ]] && sync
     case $name in
       dd) t=$(seconds dd if="$shm/src" of="$shm/dst" bs=131072) ;;
       cp) t=$(seconds cp "$shm/src" "$shm/dst") ;;
@@ -74,8 +68,6 @@ for ((r = 0; r < rounds; r++)); do
     esac
     times[$name]+="$t "
   done
-  rm -f "$disk/dst"
-  sync  # the disk's writes of this round do not slow the next
 done
 
 declare -A med

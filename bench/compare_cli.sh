@@ -18,15 +18,7 @@ head -c $((size_mib * 1048576)) /dev/urandom >"$work/src"
 mkdir "$work/many"
 head -c $((files * 4096)) /dev/urandom | split -a 5 -d -b 4096 - "$work/many/f"
 
-seconds() {  # seconds the command takes
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
-}
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+source "$(dirname "$0")/timing.sh"
 
 declare -A times
 names=(zelvo-pass zelvo-encode cp-many zelvo-encode-many)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/line_reader.h"
 #include "cli/terminal.h"
 #include "engine/encoding_pass.h"
 #include "engine/windows_1254.h"
@@ -17,32 +18,16 @@ namespace {
 
 constexpr std::size_t kLongest = 65536;
 
-// The first line of a descriptor, read byte by byte so that nothing after
-// it is taken from a shared pipe.
 std::string first_line(int fd, const std::string& source, const std::atomic<bool>& interrupted) {
-  std::string line;
-  line.reserve(256);
-  for (;;) {
-    char c = 0;
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) {
-      if (interrupted.load()) throw PassInterrupted();
-      continue;
-    }
-    if (n < 0) {
-      wipe(line);
-      throw PasswordError("cannot read the password from " + source + ": " + std::strerror(errno));
-    }
-    if (n == 0 || c == '\n') break;
-    if (line.size() == kLongest) {
-      wipe(line);
-      throw PasswordError("the password from " + source + " is longer than " +
-                          std::to_string(kLongest) + " bytes");
-    }
-    line.push_back(c);
+  Line line = read_line(fd, &interrupted, kLongest);
+  if (line.error != 0 || line.too_long) {
+    wipe(line.text);
+    throw PasswordError(line.too_long ? "the password from " + source + " is longer than " +
+                                            std::to_string(kLongest) + " bytes"
+                                      : "cannot read the password from " + source + ": " +
+                                            std::strerror(line.error));
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return std::move(line.text);
 }
 
 std::string typed_twice(const std::atomic<bool>& interrupted) {
@@ -51,9 +36,9 @@ std::string typed_twice(const std::atomic<bool>& interrupted) {
     throw PasswordError(
         "no terminal to ask for the password: give --password-file or --password-fd");
   }
-  std::optional<std::string> first = terminal->read_line("Password: ", false, &interrupted);
+  std::optional<std::string> first = terminal->ask_line("Password: ", false, &interrupted);
   std::optional<std::string> again =
-      first ? terminal->read_line("Password again: ", false, &interrupted) : std::nullopt;
+      first ? terminal->ask_line("Password again: ", false, &interrupted) : std::nullopt;
   const bool same = first && again && *first == *again;
   if (again) wipe(*again);
   if (!same) {

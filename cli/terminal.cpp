@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/encoding_pass.h"
+#include "cli/line_reader.h"
+#include "cli/password.h"
 
 namespace zelvo::cli {
 namespace {
+
+constexpr std::size_t kLongest = 65536;
 
 // Echo off for as long as it lives, whichever way the reading ends.
 class EchoOff {
@@ -57,28 +60,19 @@ void Terminal::write(const std::string& text) {
   }
 }
 
-std::optional<std::string> Terminal::read_line(const std::string& prompt, bool echo,
-                                               const std::atomic<bool>* interrupted) {
+std::optional<std::string> Terminal::ask_line(const std::string& prompt, bool echo,
+                                              const std::atomic<bool>* interrupted) {
   // Echo goes off before the prompt shows, so that nothing typed after it
   // is echoed or flushed away.
   std::optional<EchoOff> echo_off;
   if (!echo) echo_off.emplace(fd_);
   write(prompt);
-  std::string line;
-  line.reserve(256);
-  for (;;) {
-    char c = 0;
-    const ssize_t n = ::read(fd_, &c, 1);
-    if (n < 0 && errno == EINTR) {
-      if (interrupted && interrupted->load()) throw PassInterrupted();
-      continue;
-    }
-    if (n <= 0) return line.empty() ? std::nullopt : std::optional(line);
-    if (c == '\n') break;
-    line.push_back(c);
+  Line line = read_line(fd_, interrupted, kLongest);
+  if (line.error != 0 || line.too_long || (line.ended && line.text.empty())) {
+    wipe(line.text);
+    return std::nullopt;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return std::move(line.text);
 }
 
 }  // namespace zelvo::cli

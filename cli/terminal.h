@@ -23,8 +23,8 @@ class Terminal {
   // for a secret. Nothing at the end of input. A set `interrupted` flag
   // ends a wait that a signal broke with PassInterrupted, the terminal
   // put back as it was.
-  std::optional<std::string> read_line(const std::string& prompt, bool echo,
-                                       const std::atomic<bool>* interrupted);
+  std::optional<std::string> ask_line(const std::string& prompt, bool echo,
+                                      const std::atomic<bool>* interrupted);
 
  private:
   explicit Terminal(int fd) : fd_(fd) {}

@@ -80,7 +80,7 @@ Answer TerminalHost::ask(const std::string&, const std::string&, const std::stri
     return Answer::no;
   }
   const std::optional<std::string> answer =
-      terminal_->read_line("zelvo-encode: replace " + file + "? [y/N] ", true, &interrupted_);
+      terminal_->ask_line("zelvo-encode: replace " + file + "? [y/N] ", true, &interrupted_);
   std::string word = answer.value_or("");
   std::transform(word.begin(), word.end(), word.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -1,0 +1,40 @@
+#include "cli/line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/encoding_pass.h"
+
+namespace zelvo::cli {
+
+Line read_line(int fd, const std::atomic<bool>* interrupted, std::size_t longest) {
+  Line line;
+  line.text.reserve(256);
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) {
+      if (interrupted && interrupted->load()) throw PassInterrupted();
+      continue;
+    }
+    if (n < 0) {
+      line.error = errno;
+      return line;
+    }
+    if (n == 0) {
+      line.ended = true;
+      break;
+    }
+    if (c == '\n') break;
+    if (line.text.size() == longest) {
+      line.too_long = true;
+      return line;
+    }
+    line.text.push_back(c);
+  }
+  if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+  return line;
+}
+
+}  // namespace zelvo::cli

@@ -82,15 +82,18 @@ TEST(StartUp, OptionsAndUsageErrors) {
 }
 
 // The question's buttons and the file dialog, as the user sees them.
-bool texts_are(TForm1& window, const QString& yes, const QString& cancel, const QString& open) {
+bool texts_are(TForm1& window, const QString& yes, const QString& cancel, const QString& open,
+               const QString& ok) {
   QMessageBox box(QMessageBox::NoIcon, "t", "q",
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &window);
+  QMessageBox notice(QMessageBox::NoIcon, "t", "n", QMessageBox::Ok, &window);
   QFileDialog dialog(&window);
   dialog.setOptions(QFileDialog::DontUseNativeDialog);
   const auto* buttons = dialog.findChild<QDialogButtonBox*>();
   QString open_text = buttons ? buttons->button(QDialogButtonBox::Open)->text() : QString();
   const bool same = box.button(QMessageBox::Yes)->text().remove('&') == yes &&
                     box.button(QMessageBox::Cancel)->text().remove('&') == cancel &&
+                    notice.button(QMessageBox::Ok)->text().remove('&') == ok &&
                     open_text.remove('&') == open;
   if (!same) {
     std::fprintf(stderr, "seen: %s / %s / %s\n", qPrintable(box.button(QMessageBox::Yes)->text()),
@@ -102,11 +105,11 @@ bool texts_are(TForm1& window, const QString& yes, const QString& cancel, const 
 TEST(StartUp, QtsOwnTextsFollowTheLocale) {
   EXPECT_EQ(start({}, "tr_TR.UTF-8",
                   [](TForm1& window) {
-                    return texts_are(window, "Evet", QString::fromUtf8("İptal"), "Aç");
+                    return texts_are(window, "Evet", QString::fromUtf8("İptal"), "Aç", "Tamam");
                   }),
             0);
   EXPECT_EQ(start({}, "C.UTF-8",
-                  [](TForm1& window) { return texts_are(window, "Yes", "Cancel", "Open"); }),
+                  [](TForm1& window) { return texts_are(window, "Yes", "Cancel", "Open", "OK"); }),
             0);
 }
 

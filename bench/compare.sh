@@ -71,8 +71,8 @@ for ((r = 0; r < rounds; r++)); do
 done
 
 declare -A med
+take_medians "${names[@]}"
 for name in "${names[@]}"; do
-  med[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | median)
   printf '%-24s median %.3f s over %d rounds (%d MiB)\n' "$name" "${med[$name]}" "$rounds" "$size_mib"
 done
 report() { echo "$1 $(ratio "${med[$2]}" "${med[$3]}")"; }

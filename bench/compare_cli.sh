@@ -36,8 +36,8 @@ for ((r = 0; r < rounds; r++)); do
 done
 
 declare -A med
+take_medians "${names[@]}"
 for name in "${names[@]}"; do
-  med[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | grep . | median)
   printf '%-18s median %.3f s over %d rounds\n' "$name" "${med[$name]}" "$rounds"
 done
 echo "zelvo-encode / zelvo-pass, ${size_mib} MiB:        $(ratio "${med[zelvo-encode]}" "${med[zelvo-pass]}")"

@@ -155,7 +155,6 @@ bool Output::open(PassHost& host) {
     int error = 0;
     replaced_ = probe(host, plan_.destination, refused, &error);
     if (!replaced_ && error != -ENOENT) fail(fs_, error, plan_.destination);
-    if (replaced_) replaced_status_ = fs_.status(replaced_->fd());
     if (refused) {
       replaced_->close();
       return false;
@@ -198,8 +197,10 @@ void Output::finish() {
     // name.
     checked(fs_, fs_.sync(file_->fd()), file_->path());
     take_ownership_and_mode(fs_, *file_, source_);
-  } else if (replaced_status_) {
-    take_ownership_and_mode(fs_, *file_, *replaced_status_);
+  } else if (replaced_) {
+    if (const auto replaced = fs_.status(replaced_->fd())) {
+      take_ownership_and_mode(fs_, *file_, *replaced);
+    }
   }
   require_named(fs_, *file_);
   // A new output, its source still there, is not waited for on the disk

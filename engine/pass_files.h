@@ -100,7 +100,6 @@ class Output {
   FileStatus source_;
   std::optional<File> file_;
   std::optional<File> replaced_;  // an existing destination that the rename replaces
-  std::optional<FileStatus> replaced_status_;
   bool temporary_created_ = false;
 };
 

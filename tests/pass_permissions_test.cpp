@@ -39,7 +39,7 @@ struct stat status_of(const std::string& path) {
 
 // A folder the ordinary user owns, with files it owns unless told.
 struct UserFolder {
-  testing::TempDir dir;
+  testing::TempDir dir{testing::TempDir::Reach::everyone};
   UserFolder() {
     if (running_as_root()) (void)!::chown(dir.path().c_str(), kNobody, kNobody);
   }

@@ -1,6 +1,8 @@
 // A fresh folder per test, removed afterwards, with small file helpers.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,12 +11,44 @@
 
 namespace zelvo::testing {
 
+// Whether every user may pass through each folder on the way to `folder`.
+inline bool reachable_by_everyone(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::path at = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  for (;; at = at.parent_path()) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.parent_path()) return true;
+  }
+}
+
+// Where a folder for another user goes: TMPDIR when that user can reach
+// it, else the first shared temporary folder that it can.
+inline std::filesystem::path shared_temp_base() {
+  const std::filesystem::path own = std::filesystem::temp_directory_path();
+  for (const std::filesystem::path& base :
+       {own, std::filesystem::path("/tmp"), std::filesystem::path("/var/tmp"),
+        std::filesystem::path("/dev/shm")}) {
+    if (reachable_by_everyone(base)) return base;
+  }
+  return own;
+}
+
 class TempDir {
  public:
-  TempDir() {
+  enum class Reach { owner, everyone };
+
+  // Reach::everyone makes a folder that another user can enter (0755, in a
+  // place it can reach), for the checks that run as that user; the suite's
+  // own TMPDIR, umask and checkout may all be private.
+  explicit TempDir(Reach reach = Reach::owner) {
     std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() / ("zelvo-test-" + std::to_string(seed()));
+    const std::filesystem::path base =
+        reach == Reach::everyone ? shared_temp_base() : std::filesystem::temp_directory_path();
+    path_ = base / ("zelvo-test-" + std::to_string(seed()));
     std::filesystem::create_directories(path_);
+    if (reach == Reach::everyone) ::chmod(path_.c_str(), 0755);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -30,6 +64,15 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A copy of a built program that another user may run, whatever the
+// checkout's folder allows.
+inline std::string reachable_copy(const TempDir& dir, const std::string& program) {
+  const std::string copy = dir / std::filesystem::path(program).filename().string();
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  ::chmod(copy.c_str(), 0755);
+  return copy;
+}
 
 inline std::string random_bytes(std::size_t size, unsigned seed = 1) {
   std::mt19937 engine(seed);

@@ -126,14 +126,18 @@ TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
 // even with -f and a folder the user may write: run as an ordinary user,
 // since root may write anything.
 TEST(Cli, AnOutputTheUserMayNotWriteIsNotReplaced) {
-  testing::TempDir dir;
+  const testing::TempDir programs(testing::TempDir::Reach::everyone);
+  const std::string program = testing::reachable_copy(programs, ZELVO_ENCODE);
+  testing::TempDir dir(testing::TempDir::Reach::everyone);
   ::chmod(dir.path().c_str(), 0777);
   write_file(dir / "a", "plain");
   write_file(dir / "a.zvx", "old");
-  ::chmod((dir / "a.zvx").c_str(), 0444);
   write_file(dir / ".password", "k\n");
+  ::chmod((dir / "a").c_str(), 0644);  // readable whatever the umask
+  ::chmod((dir / ".password").c_str(), 0644);
+  ::chmod((dir / "a.zvx").c_str(), 0444);
   const auto run =
-      run_program({ZELVO_ENCODE, "-f", "--password-file", dir / ".password", dir / "a"}, "", [] {
+      run_program({program, "-f", "--password-file", dir / ".password", dir / "a"}, "", [] {
         ::setsid();
         if (::geteuid() == 0) {
           (void)!::setgid(65534);

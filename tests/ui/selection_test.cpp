@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "paths/path_text.h"
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
 
@@ -125,9 +126,14 @@ class SelectionTest : public QObject {
     const QString full = source.isEmpty() ? QString() : folder + "/" + source;
     QCOMPARE(QString::fromStdString(form.Kaynak_Yolu), full);
     QCOMPARE(QString::fromStdString(form.Hedef_Yolu), full.isEmpty() ? QString() : full + ".zvx");
-    // The fixture's folder (/tmp/NAME) holds two separators, so the third ends it.
-    const QString shortened = folder + "/...../c/in.bin";
-    QCOMPARE(form.Edit1->text(), edit1 == "<short>" ? shortened : (edit1.isEmpty() ? edit1 : full));
+    // The box shows the display form of the path, whatever TMPDIR's depth;
+    // a path three folders deeper is always shortened.
+    const QString shown = QString::fromStdString(zelvo::Yol_Kisalt(full.toStdString()));
+    QCOMPARE(form.Edit1->text(), edit1.isEmpty() ? edit1 : shown);
+    if (edit1 == "<short>") {
+      QVERIFY(shown.contains("/...../"));
+      QVERIFY(shown.endsWith("/c/in.bin"));
+    }
     QCOMPARE(form.Edit2->text(), edit2);
     QCOMPARE(form.Edit2->isEnabled(), edit2_enabled);
     QCOMPARE(form.CheckBox1->isChecked(), ticked);

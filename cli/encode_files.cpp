@@ -78,7 +78,6 @@ int encode_files(int argc, char** argv) {
   const bool progress = !options.quiet && ::isatty(STDERR_FILENO);
   TerminalHost host(options.replace, progress, interrupted);
   PassEnvironment environment;
-  environment.new_output_through_temporary = true;
   environment.interrupted = &interrupted;
 
   int status = kDone;

@@ -43,10 +43,10 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   host.set_progress_minimum(0);
   host.set_progress_maximum(blocks + 1);
 
-  const OutputPlan plan =
-      plan_output(fs, source, opened, destination, environment.new_output_through_temporary);
-  // In place the source is what gets replaced, so it is held as well.
-  if (plan.in_place) hold_lock(fs, input);
+  const OutputPlan plan = plan_output(fs, source, opened, destination);
+  // In place the source is what gets replaced, so no other pass may read it
+  // meanwhile either.
+  hold_lock(fs, input, plan.in_place ? LockMode::exclusive : LockMode::shared);
   Output out(fs, plan, opened);
   if (!out.open(host)) {
     input.close();
@@ -65,8 +65,10 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
     if (environment.interrupted && environment.interrupted->load()) throw PassInterrupted();
   });
 
-  input.close();
+  if (!plan.in_place) input.close();
   out.finish();
+  // In place the source stays held until its replacement stands in its
+  // place; it was only read, so its close has nothing left to report.
 
   host.set_progress_position(host.progress_minimum());
   host.draw_text(10, 273, std::string(45, ' '));

@@ -1,6 +1,6 @@
 // The encoding pass: every byte of the source XOR the next byte of the
-// repeating key, written to the destination, or in place through a
-// temporary file that replaces the destination only when it is complete.
+// repeating key, written to a temporary file that takes the destination's
+// place (the source's own, in place) only when it is complete.
 #pragma once
 
 #include <atomic>
@@ -26,10 +26,6 @@ inline constexpr std::string_view kReplaceText =
 struct PassEnvironment {
   FileSystem* file_system = nullptr;  // the real one when null
   DayClock clock;                     // monotonic_day_fraction when empty
-  // A new output is written under its name + "zelvo" and renamed into place
-  // only when complete, so that a failed or interrupted pass never leaves
-  // it half-written (an existing file it replaces keeps its owner and mode).
-  bool new_output_through_temporary = false;
   // When set, the pass stops before its next block with PassInterrupted,
   // cleaning up as after an error.
   const std::atomic<bool>* interrupted = nullptr;

@@ -14,6 +14,7 @@
 namespace zelvo {
 
 enum class FileKind { regular, directory, symlink, other };
+enum class LockMode { shared, exclusive };
 
 struct FileStatus {
   FileKind kind = FileKind::other;
@@ -35,16 +36,12 @@ class FileSystem {
   virtual int open_for_reading(const std::string& path) = 0;
   // Opens an existing file for reading and writing.
   virtual int open_existing(const std::string& path) = 0;
-  // Opens a file for reading and writing, creating it when absent; what it
-  // holds stays until truncate.
-  virtual int open_or_create(const std::string& path) = 0;
   // Creates a new file with the mode (narrowed by the umask); fails with
   // -EEXIST when the name is taken, by a link too, which it never follows.
   virtual int create_new(const std::string& path, mode_t mode) = 0;
-  // An exclusive advisory lock, held until the file is closed; -EWOULDBLOCK
-  // at once when another open file holds one.
-  virtual int lock(int fd) = 0;
-  virtual int truncate(int fd) = 0;
+  // An advisory lock, held until the file is closed; -EWOULDBLOCK at once
+  // when another open file holds one that excludes it.
+  virtual int lock(int fd, LockMode mode) = 0;
   // Reads up to data.size() bytes; 0 at the end of the file.
   virtual long read(int fd, std::span<std::byte> data) = 0;
   // Writes all of data unless an error stops it; gives the count written.

@@ -1,9 +1,14 @@
 #include "engine/pass_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
@@ -12,7 +17,6 @@ namespace zelvo {
 namespace {
 
 constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
-constexpr mode_t kNewFile = 0666;  // narrowed by the umask, like any new file
 
 std::string folder_of(const std::string& path) {
   const auto folder = std::filesystem::path(path).parent_path();
@@ -21,11 +25,6 @@ std::string folder_of(const std::string& path) {
 
 bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
   return b && a.device == b->device && a.inode == b->inode;
-}
-
-void require_regular(FileSystem& fs, const File& file) {
-  const auto status = fs.status(file.fd());
-  if (!status || status->kind != FileKind::regular) throw IoError(5);
 }
 
 // A file whose every name went while it was written (its folder removed,
@@ -73,22 +72,43 @@ File open_source(FileSystem& fs, const std::string& path, FileStatus& status) {
   return input;
 }
 
-void hold_lock(FileSystem& fs, const File& file) {
-  // A file system that has no locks is written unlocked.
-  if (fs.lock(file.fd()) == -EWOULDBLOCK) throw IoError(kFileInUse);
+void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
+  // A file system that has no locks (ENOLCK, EOPNOTSUPP) is worked unlocked.
+  if (fs.lock(file.fd(), mode) == -EWOULDBLOCK) throw IoError(kFileInUse);
+}
+
+std::string temporary_path(const std::string& destination) {
+  const std::size_t name_at = destination.rfind('/') + 1;  // 0 without a folder
+  const std::string_view name = std::string_view(destination).substr(name_at);
+  if (name.size() + kTemporarySuffix.size() <= NAME_MAX) {
+    return destination + std::string(kTemporarySuffix);
+  }
+  // FNV-1a of the whole name: the same on every run and every machine, so
+  // that a leftover of an earlier pass is found again.
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  char tail[18];
+  std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+  const std::size_t kept = NAME_MAX - kTemporarySuffix.size() - (sizeof tail - 1);
+  return destination.substr(0, name_at + kept) + tail + std::string(kTemporarySuffix);
 }
 
 OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
-                       const std::string& destination, bool new_output_through_temporary) {
+                       const std::string& destination) {
   const auto status = fs.status(destination, true);
+  const auto link = fs.status(destination, false);
+  const bool is_link = link && link->kind == FileKind::symlink;
   OutputPlan plan{destination, destination == source || same_file(opened, status),
-                  new_output_through_temporary, status.has_value()};
+                  status.has_value() || is_link, is_link};
   if (plan.in_place) {
-    plan.through_temporary = true;
-    const auto link = fs.status(destination, false);
-    if (link && link->kind == FileKind::symlink) {
+    plan.destination_is_link = false;
+    if (is_link) {
       if (auto resolved = fs.resolve(destination); !resolved.empty()) plan.destination = resolved;
     }
+    // The new file would be the user's own: another user's file is not
+    // taken from its owner.
+    const uid_t user = ::geteuid();
+    if (user != 0 && opened.owner != user) throw IoError(5);
   } else if (status && status->kind != FileKind::regular) {
     // Writing into a FIFO or a device would hang or go nowhere.
     throw IoError(5);
@@ -97,18 +117,17 @@ OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStat
 }
 
 Output::Output(FileSystem& fs, OutputPlan plan, const FileStatus& source)
-    : fs_(fs), plan_(std::move(plan)), source_(source) {}
+    : fs_(fs),
+      plan_(std::move(plan)),
+      source_(source),
+      temporary_(temporary_path(plan_.destination)) {}
 
 Output::~Output() {
   // An output under its temporary name that did not take its place goes.
   if (temporary_created_) {
     file_.reset();
-    fs_.remove(temporary_name());
+    fs_.remove(temporary_);
   }
-}
-
-std::string Output::temporary_name() const {
-  return plan_.destination + std::string(kTemporarySuffix);
 }
 
 // Opens a file that stands under the name, to ask about it; a file that
@@ -122,33 +141,23 @@ std::optional<File> Output::probe(PassHost& host, const std::string& path, bool&
     return std::nullopt;
   }
   File existing(fs_, fd, path);
+  // Swapped for a FIFO or a device since the plan: refused, not asked about.
+  const auto status = fs_.status(existing.fd());
+  if (!status || status->kind != FileKind::regular) throw IoError(5);
   // The source is held by this pass already when it is also this file.
-  if (!same_file(source_, fs_.status(existing.fd()))) hold_lock(fs_, existing);
+  if (!same_file(source_, status)) hold_lock(fs_, existing, LockMode::exclusive);
   refused = host.ask(std::string(kReplaceTitle), std::string(kReplaceText), path) != Answer::yes;
   return existing;
 }
 
 bool Output::open(PassHost& host) {
   bool refused = false;
-  if (!plan_.through_temporary) {
-    if (plan_.destination_exists) file_ = probe(host, plan_.destination, refused);
-    if (refused) {
-      file_->close();
-      return false;
-    }
-    if (file_) {
-      require_regular(fs_, *file_);
-    } else {
-      file_.emplace(fs_, checked(fs_, fs_.open_or_create(plan_.destination), plan_.destination),
-                    plan_.destination);
-      require_regular(fs_, *file_);
-      hold_lock(fs_, *file_);  // before the truncation: another pass may be writing it
-    }
-    checked(fs_, fs_.truncate(file_->fd()), plan_.destination);
-    return true;
-  }
-
-  if (!plan_.in_place && plan_.destination_exists) {
+  if (!plan_.in_place && plan_.destination_is_link) {
+    // Only the link is replaced: what it points to is not opened at all.
+    refused = host.ask(std::string(kReplaceTitle), std::string(kReplaceText), plan_.destination) !=
+              Answer::yes;
+    if (refused) return false;
+  } else if (!plan_.in_place && plan_.destination_exists) {
     // Kept open and held until the new file is renamed over it. A file
     // that may not be written is not replaced by another either, just as
     // it would not be written over.
@@ -160,38 +169,34 @@ bool Output::open(PassHost& host) {
       return false;
     }
   }
-  // Private until it takes the place of a file whose mode it then gets.
-  const mode_t mode = plan_.in_place || replaced_ ? kPrivate : kNewFile;
-  const std::string temporary = temporary_name();
-  int fd = fs_.create_new(temporary, mode);
+  // Private until it takes the place of a file whose mode it then gets; a
+  // new file gets its source's permissions less the umask, as cp gives, so
+  // that a private file does not give a readable output.
+  const mode_t mode = plan_.in_place || replaced_ ? kPrivate : (source_.mode & 0777);
+  int fd = fs_.create_new(temporary_, mode);
   if (fd == -EEXIST) {
     // A leftover is asked about like any existing output. It is never
     // opened for writing through what stands there, which may be a link to
     // the source or to anybody's file: only the name goes, and the file is
     // created anew.
-    if (std::optional<File> leftover = probe(host, temporary, refused)) {
+    if (std::optional<File> leftover = probe(host, temporary_, refused)) {
       if (refused) {
         leftover->close();
         if (replaced_) replaced_->close();
         return false;
       }
-      checked(fs_, fs_.remove(temporary), temporary);
+      checked(fs_, fs_.remove(temporary_), temporary_);
       leftover->close();
     }
-    fd = fs_.create_new(temporary, mode);
+    fd = fs_.create_new(temporary_, mode);
   }
-  file_.emplace(fs_, checked(fs_, fd, temporary), temporary);
+  file_.emplace(fs_, checked(fs_, fd, temporary_), temporary_);
   temporary_created_ = true;
-  hold_lock(fs_, *file_);
+  hold_lock(fs_, *file_, LockMode::exclusive);
   return true;
 }
 
 void Output::finish() {
-  if (!plan_.through_temporary) {
-    require_named(fs_, *file_);
-    file_->close();
-    return;
-  }
   if (plan_.in_place) {
     // The source is replaced: the output is on disk before it takes its
     // name.
@@ -206,8 +211,13 @@ void Output::finish() {
   // A new output, its source still there, is not waited for on the disk
   // (as cp does), so its close may still report a failed write.
   if (!plan_.in_place) file_->close();
-  const std::string temporary = temporary_name();
-  checked(fs_, fs_.rename(temporary, plan_.destination), plan_.destination);
+  // The name may have been given to another file since the source was
+  // opened and locked (another pass that renamed its output over it): that
+  // one is not replaced by what was read from the old.
+  if (plan_.in_place && !same_file(source_, fs_.status(plan_.destination, true))) {
+    throw IoError(kFileInUse);
+  }
+  checked(fs_, fs_.rename(temporary_, plan_.destination), plan_.destination);
   temporary_created_ = false;
   if (plan_.in_place) fs_.sync_folder(folder_of(plan_.destination));
   // In place the file stays open until now, so that the replacement is

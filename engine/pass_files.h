@@ -53,26 +53,35 @@ class File {
 // changes, and a file the user may read but not write is encoded too.
 File open_source(FileSystem& fs, const std::string& path, FileStatus& status);
 
-// Every file a pass writes is locked for as long as it is open, so that a
-// second pass on the same file stops at once instead of writing through
-// the first.
-void hold_lock(FileSystem& fs, const File& file);
+// A pass holds every file it reads with a shared lock and every file it
+// writes or replaces with an exclusive one, for as long as it uses it, so
+// that a second pass on the same file stops at once instead of reading a
+// half-written file or writing through the first.
+void hold_lock(FileSystem& fs, const File& file, LockMode mode);
 
-// Where the output goes and how it takes its place.
+// Where the output is written before it takes its place: the destination's
+// name + "zelvo", or, where that would pass the longest name a folder
+// takes, a shorter name made from the whole one, so that it is still the
+// same for the same destination.
+std::string temporary_path(const std::string& destination);
+
+// Where the output goes and how it takes its place. Every output is written
+// under its temporary name and renamed over the destination when complete,
+// so that no link planted at the destination is written through and no
+// interrupted pass leaves a half-written file under the final name.
 struct OutputPlan {
-  std::string destination;  // the name that holds the output at the end
-  bool in_place = false;    // the destination is the source
-  // Written under the destination's name + "zelvo" and renamed over it
-  // when complete (always in place); else written under its own name.
-  bool through_temporary = false;
-  bool destination_exists = false;  // as the plan found it: asked about before it is replaced
+  std::string destination;           // the name that holds the output at the end
+  bool in_place = false;             // the destination is the source
+  bool destination_exists = false;   // as the plan found it: asked about before it is replaced
+  bool destination_is_link = false;  // the link goes; what it points to is left alone
 };
 
 // Works out the plan: the same file under another path text is worked in
-// place too, or creating the output would truncate the source before it
-// is read. A link to the source is replaced at the file it points to.
+// place too, or the pass would replace the source it reads. A link to the
+// source is replaced at the file it points to. A file in place that the
+// pass could not give back to its owner is refused.
 OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
-                       const std::string& destination, bool new_output_through_temporary);
+                       const std::string& destination);
 
 class Output {
  public:
@@ -93,11 +102,11 @@ class Output {
  private:
   std::optional<File> probe(PassHost& host, const std::string& path, bool& refused,
                             int* error = nullptr);
-  std::string temporary_name() const;
 
   FileSystem& fs_;
   OutputPlan plan_;
   FileStatus source_;
+  std::string temporary_;
   std::optional<File> file_;
   std::optional<File> replaced_;  // an existing destination that the rename replaces
   bool temporary_created_ = false;

@@ -53,18 +53,13 @@ class PosixFileSystem final : public FileSystem {
  public:
   int open_for_reading(const std::string& path) override { return open_file(path, O_RDONLY); }
   int open_existing(const std::string& path) override { return open_file(path, O_RDWR); }
-  int open_or_create(const std::string& path) override {
-    return open_file(path, O_RDWR | O_CREAT, 0666);
-  }
   int create_new(const std::string& path, mode_t mode) override {
     return open_file(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   }
 
-  int lock(int fd) override {
-    return retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
-  }
-  int truncate(int fd) override {
-    return retried([&] { return ::ftruncate(fd, 0); });
+  int lock(int fd, LockMode mode) override {
+    const int kind = mode == LockMode::exclusive ? LOCK_EX : LOCK_SH;
+    return retried([&] { return ::flock(fd, kind | LOCK_NB); });
   }
 
   long read(int fd, std::span<std::byte> data) override {

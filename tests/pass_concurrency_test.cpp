@@ -97,6 +97,8 @@ TEST(TwoPasses, TheSecondIsRefusedAtOnceWithoutAQuestion) {
       {"both in place on one file", "a", "a", "a", "a", "a"},
       {"both to one destination", "a", "out", "b", "out", "out"},
       {"the second in place on the first's destination", "a", "out", "out", "out", "out"},
+      {"the second reads the file the first replaces in place", "a", "a", "a", "c", "a"},
+      {"the second reads the file the first replaces", "a", "out", "out", "c", "out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,6 +121,8 @@ TEST(TwoPasses, TheSecondIsRefusedAtOnceWithoutAQuestion) {
     }
     EXPECT_EQ(trace.str().find("ask"), std::string::npos);
     EXPECT_EQ(read_file(dir / "b"), b);
+    EXPECT_FALSE(fs::exists(dir / "c"));
+    EXPECT_FALSE(fs::exists(dir / "czelvo"));
 
     EXPECT_EQ(first.finish(), 0);
     EXPECT_EQ(read_file(dir / c.written), xor_reference(a, "first"));

@@ -186,7 +186,7 @@ TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed)
 }
 
 TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
-  enum Mode { in_place, to_another_file, through_temporary };
+  enum Mode { in_place, to_another_file };
   struct Case {
     const char* prefix;
     int nth;
@@ -195,30 +195,20 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
     const char* message;
     std::vector<Mode> modes;
   };
-  const std::vector<Mode> all{in_place, to_another_file, through_temporary};
+  const std::vector<Mode> all{in_place, to_another_file};
   const Case cases[] = {
       {"read", 2, -EIO, EIO, "I/O error 5: Input/output error", all},
       {"write", 2, -ENOSPC, 101, "Disk full", all},
       {"write", 1, 100, 101, "Disk full", all},  // short, without an error
       {"lock", 1, -EWOULDBLOCK, 32, "I/O error 32", all},
-      {"truncate", 1, -EIO, EIO, "I/O error 5: Input/output error", {to_another_file}},
+      {"lock", 2, -EWOULDBLOCK, 32, "I/O error 32", all},
       {"sync ", 1, -EIO, EIO, "I/O error 5: Input/output error", {in_place}},
       {"set_mode", 1, -EPERM, 5, "File access denied", {in_place}},
-      {"close", 1, -EIO, EIO, "I/O error 5: Input/output error", all},
-      {"close",
-       2,
-       -EIO,
-       EIO,
-       "I/O error 5: Input/output error",
-       {to_another_file, through_temporary}},
-      {"rename",
-       1,
-       -EXDEV,
-       EXDEV,
-       "I/O error 18: Invalid cross-device link",
-       {in_place, through_temporary}},
+      {"close", 1, -EIO, EIO, "I/O error 5: Input/output error", {to_another_file}},
+      {"close", 2, -EIO, EIO, "I/O error 5: Input/output error", {to_another_file}},
+      {"rename", 1, -EXDEV, EXDEV, "I/O error 18: Invalid cross-device link", all},
   };
-  const char* const names[] = {" in place", " to another file", " through a temporary file"};
+  const char* const names[] = {" in place", " to another file"};
   for (Mode mode : all) {
     for (const Case& c : cases) {
       if (std::find(c.modes.begin(), c.modes.end(), mode) == c.modes.end()) continue;
@@ -233,7 +223,6 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
       files.fault = fail_nth(c.prefix, c.nth, c.result);
       TraceHost host(nullptr, Answer::yes);
       PassEnvironment environment{&files, {}};
-      environment.new_output_through_temporary = mode == through_temporary;
       Failure failure;
       try {
         sifrele(host, source, destination, "key", environment);
@@ -247,13 +236,35 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
       EXPECT_EQ(read_file(source), data);
       EXPECT_EQ(mode_of(source), 0444u);
       EXPECT_FALSE(fs::exists(destination + "zelvo"));
-      if (mode == through_temporary) {
-        // Never half-written under its name.
+      // Never half-written under its name.
+      if (mode == to_another_file) {
         EXPECT_FALSE(fs::exists(destination));
-      } else if (mode == to_another_file && std::string(c.prefix) == "write" && c.result < 0) {
-        // What was written before the failure stays.
-        EXPECT_EQ(read_file(destination), xor_reference(data, "key").substr(0, B));
       }
+    }
+  }
+}
+
+// Some file systems (NFS without its lock service) refuse every lock: the
+// pass then goes on unlocked.
+TEST(PassFaults, ALockTheFileSystemRefusesLetsThePassGoOn) {
+  for (const long refusal : {-ENOLCK, -EOPNOTSUPP}) {
+    for (const bool in_place : {true, false}) {
+      SCOPED_TRACE(std::to_string(refusal) + (in_place ? " in place" : " to another file"));
+      testing::TempDir dir;
+      const std::string data = testing::random_bytes(2 * B + 1);
+      write_file(dir / "src", data);
+      write_file(dir / "dst", "old");  // replaced, so that its lock is taken too
+      RecordingFileSystem files;
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (call.starts_with("lock")) return refusal;
+        return std::nullopt;
+      };
+      const std::string destination = in_place ? dir / "src" : dir / "dst";
+      EXPECT_TRUE(run_pass(files, dir / "src", destination));
+      EXPECT_EQ(read_file(destination), xor_reference(data, "key"));
+      EXPECT_GE(std::count_if(files.calls.begin(), files.calls.end(),
+                              [](const std::string& call) { return call.starts_with("lock"); }),
+                2);
     }
   }
 }
@@ -289,16 +300,19 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     RecordingFileSystem files;
     auto failure = fail_nth(c.failing, c.nth, c.result);
     const std::string slowed = c.slowed;
+    std::string written;  // the output as it stood when the pass gave up
     files.fault = [&](const std::string& call) -> std::optional<long> {
       if (!slowed.empty() && call.starts_with(slowed)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
+      if (call == "remove " + (dir / "dstzelvo")) written = read_file(dir / "dstzelvo");
       return failure(call);
     };
 
     EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
 
-    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "key").substr(0, c.blocks_written * B));
+    EXPECT_EQ(written, xor_reference(data, "key").substr(0, c.blocks_written * B));
+    EXPECT_FALSE(fs::exists(dir / "dst"));
     EXPECT_EQ(files.open_files, 0);
     EXPECT_EQ(threads_running(), threads_before);
   }
@@ -323,7 +337,6 @@ TEST(PassFaults, ThroughATemporaryFileTheOutputAppearsOnlyWhenComplete) {
       interrupted = true;
     });
     PassEnvironment environment;
-    environment.new_output_through_temporary = true;
     environment.interrupted = &interrupted;
     EXPECT_THROW(sifrele(host, dir / "src", dir / "dst", "k", environment), PassInterrupted);
     EXPECT_FALSE(visible_while_written);
@@ -459,6 +472,111 @@ TEST(PassFaults, LeftoverTemporaryNameLosesNothingWhateverItIs) {
     }
     EXPECT_EQ(files.open_files, 0);
   }
+}
+
+// Anyone who may write the output's folder (a shared one such as /tmp)
+// can plant a link at its name, before the pass or while it runs: the link
+// is replaced, and what it points to, the source included, is never
+// written.
+TEST(PassFaults, ALinkPlantedAtTheOutputNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* what;
+    bool before;         // planted before the pass, else just before the output is created
+    const char* target;  // what the link points to
+    bool asked;
+  };
+  const Case cases[] = {
+      {"before, to another file", true, "victim", true},
+      {"before, to nothing", true, "absent", true},
+      {"while it runs, to another file", false, "victim", false},
+      {"while it runs, to the source", false, "src", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(2 * B + 7);
+    write_file(dir / "src", data);
+    write_file(dir / "victim", "somebody's important file");
+    const auto plant = [&] { fs::create_symlink(dir / c.target, dir / "src.zvx"); };
+    if (c.before) plant();
+    RecordingFileSystem files;
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (!c.before && call.starts_with("create_new")) plant();
+      return std::nullopt;
+    };
+    std::ostringstream trace;
+    TraceHost host(&trace, Answer::yes);
+    PassEnvironment environment{&files, {}};
+
+    EXPECT_TRUE(sifrele(host, dir / "src", dir / "src.zvx", "key", environment));
+
+    EXPECT_EQ(trace.str().find("ask") != std::string::npos, c.asked);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "src.zvx")));
+    EXPECT_EQ(read_file(dir / "src.zvx"), xor_reference(data, "key"));
+    EXPECT_EQ(read_file(dir / "victim"), "somebody's important file");
+    EXPECT_EQ(read_file(dir / "src"), data);
+    EXPECT_FALSE(has_call(files, "open " + (dir / "src.zvx")));
+  }
+}
+
+// A source or an existing output swapped for a FIFO after the checks of
+// the plan is refused once opened, before anything is created or written.
+TEST(PassFaults, AFileSwappedForAFifoAfterThePlanIsRefused) {
+  for (const char* swapped : {"src", "dst"}) {
+    SCOPED_TRACE(swapped);
+    testing::TempDir dir;
+    write_file(dir / "src", "abc");
+    write_file(dir / "dst", "old");
+    const std::string path = dir / swapped;
+    RecordingFileSystem files;
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (call == "open_read " + path || call == "open " + path) {
+        fs::remove(path);
+        ::mkfifo(path.c_str(), 0600);
+      }
+      return std::nullopt;
+    };
+    std::ostringstream trace;
+    TraceHost host(&trace, Answer::yes);
+    PassEnvironment environment{&files, {}};
+    try {
+      sifrele(host, dir / "src", dir / "dst", "key", environment);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), 5);
+    }
+    EXPECT_EQ(trace.str().find("ask"), std::string::npos);
+    EXPECT_FALSE(files.called("create_new"));
+    EXPECT_FALSE(files.called("write"));
+    EXPECT_EQ(files.open_files, 0);
+  }
+}
+
+// In place, the source's name may be given to another file while the pass
+// reads the old one (a second pass that renamed its result over it): that
+// file is not replaced by an output of the old contents.
+TEST(PassFaults, InPlaceASourceNameThatNoLongerNamesTheReadFileIsNotReplaced) {
+  testing::TempDir dir;
+  const std::string data = testing::random_bytes(2 * B + 3);
+  write_file(dir / "src", data);
+  RecordingFileSystem files;
+  files.fault = [&](const std::string& call) -> std::optional<long> {
+    if (call.starts_with("sync ")) {
+      write_file(dir / "newer", "another pass's result");
+      fs::rename(dir / "newer", dir / "src");
+    }
+    return std::nullopt;
+  };
+  try {
+    run_pass(files, dir / "src", dir / "src");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), 32);
+  }
+  EXPECT_EQ(read_file(dir / "src"), "another pass's result");
+  EXPECT_FALSE(fs::exists(dir / "srczelvo"));
+  EXPECT_FALSE(files.called("rename"));
+  EXPECT_EQ(files.open_files, 0);
 }
 
 TEST(PassFaults, OutputWhoseFolderIsRemovedMidwayIsNoSuccess) {

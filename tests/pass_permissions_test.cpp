@@ -76,7 +76,9 @@ TEST(PassPermissions, ReadOnlyDestinationGetsNoQuestionThenAccessDenied) {
 }
 
 // Reading is all the pass needs of its source: another user's readable
-// file is encoded, and no source ever changes its mode.
+// file is encoded to a new file, and no source ever changes its mode. In
+// place it is refused before anything is written: the new file would be
+// the user's own, taken from its owner.
 TEST(PassPermissions, SourceTheUserMayReadButNotWriteIsEncodedAndKeepsItsMode) {
   UserFolder folder;
   const std::string data = testing::random_bytes(3 * kBlockSize);
@@ -86,6 +88,38 @@ TEST(PassPermissions, SourceTheUserMayReadButNotWriteIsEncodedAndKeepsItsMode) {
   EXPECT_EQ(read_file(folder.dir / "out"), xor_reference(data, "key"));
   EXPECT_EQ(read_file(source), data);
   EXPECT_EQ(status_of(source).st_mode & 07777, 0444u);
+
+  if (!running_as_root()) GTEST_SKIP() << "another user's file needs a suite run as root";
+  EXPECT_EQ(as_ordinary_user([&] { return pass_result(source, source, 5); }), 0);
+  EXPECT_EQ(read_file(source), data);
+  EXPECT_EQ(status_of(source).st_uid, 0u);
+  EXPECT_EQ(status_of(source).st_mode & 07777, 0444u);
+  EXPECT_FALSE(fs::exists(source + "zelvo"));
+}
+
+// A new output is no less private than its source: the source's
+// permissions less the umask, as cp gives them.
+TEST(PassPermissions, ANewOutputTakesItsSourcesModeLessTheUmask) {
+  struct Case {
+    mode_t source;
+    mode_t umask;
+    mode_t output;
+  };
+  const Case cases[] = {
+      {0600, 022, 0600}, {0640, 022, 0640}, {0644, 022, 0644},
+      {0755, 022, 0755}, {0644, 077, 0600}, {04755, 022, 0755},  // never a set-id bit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " under " + std::to_string(c.umask));
+    testing::TempDir dir;
+    write_file(dir / "src", "private");
+    ::chmod((dir / "src").c_str(), c.source);
+    const mode_t saved = ::umask(c.umask);
+    const int result = pass_result(dir / "src", dir / "src.zvx");
+    ::umask(saved);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(status_of(dir / "src.zvx").st_mode & 07777, c.output);
+  }
 }
 
 TEST(PassPermissions, InPlaceByAnOrdinaryUserKeepsTheModeWhenTheGroupCannotBeKept) {
@@ -93,7 +127,9 @@ TEST(PassPermissions, InPlaceByAnOrdinaryUserKeepsTheModeWhenTheGroupCannotBeKep
   const std::string data = testing::random_bytes(kBlockSize + 9);
   const std::string source = folder.file("src", data, 0440);
   // A group the user is no member of: the new file cannot take it, and that
-  // is no error.
+  // is no error. Only root can give the user's file such a group, so a
+  // suite run by an ordinary user checks the mode alone (the refused change
+  // of group is also met through the seam, below).
   if (running_as_root()) (void)!::chown(source.c_str(), kNobody, 0);
   EXPECT_EQ(as_ordinary_user([&] { return pass_result(source, source); }), 0);
   ::chmod(source.c_str(), 0640);  // let a non-root suite read it back

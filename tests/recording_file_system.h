@@ -29,17 +29,12 @@ class RecordingFileSystem : public FileSystem {
   int open_existing(const std::string& path) override {
     return track(run("open " + path, [&] { return real_.open_existing(path); }));
   }
-  int open_or_create(const std::string& path) override {
-    return track(run("open_or_create " + path, [&] { return real_.open_or_create(path); }));
-  }
   int create_new(const std::string& path, mode_t mode) override {
     return track(run("create_new " + path, [&] { return real_.create_new(path, mode); }));
   }
-  int lock(int fd) override {
-    return run("lock " + std::to_string(fd), [&] { return real_.lock(fd); });
-  }
-  int truncate(int fd) override {
-    return run("truncate " + std::to_string(fd), [&] { return real_.truncate(fd); });
+  int lock(int fd, LockMode mode) override {
+    const char* kind = mode == LockMode::exclusive ? "lock " : "lock_shared ";
+    return run(kind + std::to_string(fd), [&] { return real_.lock(fd, mode); });
   }
   long read(int fd, std::span<std::byte> data) override {
     return run("read " + std::to_string(fd), [&] { return real_.read(fd, data); });

@@ -104,6 +104,12 @@ TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
     } else {
       EXPECT_EQ(read_file(dir / "a.zvx"), a_zvx == "enc" ? xor_reference(a, kKey) : "old");
     }
+    if (std::string(c.what) == "default") {
+      // As private as its source.
+      const mode_t umask = ::umask(0);
+      ::umask(umask);
+      EXPECT_EQ(mode_of(dir / "a.zvx"), 0640u & ~umask);
+    }
     if (std::string(c.what) == "-o") {
       EXPECT_EQ(read_file(dir / "sub/out"), xor_reference(a, kKey));
     }

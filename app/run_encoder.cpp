@@ -1,12 +1,17 @@
 #include "app/run_encoder.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 
 #include "engine/file_size_signal.h"
+#include "engine/secrets.h"
+#include "engine/stop_signals.h"
 #include "ui/encode_unit1.h"
 #include "ui/qt_translation.h"
 
@@ -24,6 +29,10 @@ constexpr const char* kHelp =
 
 int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& started) {
   zelvo::ignore_file_size_signal();
+  zelvo::keep_memory_private();
+  // A logout, a closed terminal or Ctrl-C in it stop a pass after its
+  // block, so that nothing half-written is left behind.
+  zelvo::stop_on_signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
 
   // `zelvo-encoder [FILE]`: a file manager's "Open with" gives the file.
   // Read before the window system is reached, so that --help and
@@ -58,7 +67,15 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
     window.open_source(
         QFile::encodeName(QFileInfo(files.front()).absoluteFilePath()).toStdString());
   }
+  QSocketNotifier stop_notice(zelvo::stop_notice_fd(), QSocketNotifier::Read);
+  QObject::connect(&stop_notice, &QSocketNotifier::activated, &window, [&window] {
+    char drained[64];
+    while (::read(zelvo::stop_notice_fd(), drained, sizeof drained) > 0) {
+    }
+    window.stop(zelvo::stop_signal());
+  });
   window.show();
   if (started) started(window);
+  // A signal that came before the loop runs is met by the notice at once.
   return QApplication::exec();
 }

@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <iostream>
 #include <string>
 
-#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/password.h"
 #include "cli/terminal_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/file_size_signal.h"
 #include "engine/io_error.h"
+#include "engine/secrets.h"
+#include "engine/stop_signals.h"
 #include "engine/stream_pass.h"
 
 namespace zelvo::cli {
@@ -22,7 +25,12 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
-constexpr int kInterrupted = 130;
+
+// 128 + the signal that stopped the run, as a shell reports a program that
+// the signal ended.
+int stopped_status() {
+  return 128 + (stop_signal() != 0 ? stop_signal() : SIGINT);
+}
 
 void report(const std::string& file, const std::string& message) {
   std::cerr << "zelvo-encode: " << file << ": " << message << '\n';
@@ -42,11 +50,13 @@ std::int64_t size_of(const std::string& file) {
 
 int encode_files(int argc, char** argv) {
   ignore_file_size_signal();
+  keep_memory_private();
   // The pass's block buffer then comes from the heap and is reused from
   // file to file, instead of being mapped and unmapped for each.
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
-  const std::atomic<bool>& interrupted = stop_on_interrupt();
+  const std::atomic<bool>& interrupted =
+      stop_on_signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE});
 
   Options options;
   try {
@@ -72,7 +82,7 @@ int encode_files(int argc, char** argv) {
     return kFailed;
   } catch (const PassInterrupted&) {
     std::cerr << "\nzelvo-encode: interrupted\n";
-    return kInterrupted;
+    return stopped_status();
   }
 
   const bool progress = !options.quiet && ::isatty(STDERR_FILENO);
@@ -82,6 +92,12 @@ int encode_files(int argc, char** argv) {
 
   int status = kDone;
   for (const std::string& file : options.files) {
+    // A file whose last block is written is done, whenever the signal came;
+    // the run stops before the next.
+    if (interrupted.load()) {
+      status = stopped_status();
+      break;
+    }
     try {
       if (file == "-") {
         encode_stream(STDIN_FILENO, STDOUT_FILENO, key, &interrupted);
@@ -100,14 +116,12 @@ int encode_files(int argc, char** argv) {
     } catch (const PassInterrupted&) {
       if (progress) std::cerr << '\n';
       report(file, "interrupted");
-      status = kInterrupted;
-      break;
-    }
-    if (interrupted.load()) {
-      status = kInterrupted;
+      status = stopped_status();
       break;
     }
   }
+  // A reader that went away ends the run like the other signals.
+  if (stop_signal() == SIGPIPE) status = stopped_status();
   wipe(key);
   return status;
 }

@@ -10,7 +10,9 @@ namespace zelvo::cli {
 
 Line read_line(int fd, const std::atomic<bool>* interrupted, std::size_t longest) {
   Line line;
-  line.text.reserve(256);
+  // Room for the longest line at once: growing would leave copies of a
+  // secret behind in freed memory.
+  line.text.reserve(longest + 1);
   for (;;) {
     char c = 0;
     const ssize_t n = ::read(fd, &c, 1);

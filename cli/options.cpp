@@ -32,7 +32,8 @@ const char* const kUsageText =
     "\n"
     "A FILE of - encodes standard input to standard output.\n"
     "Exit status: 0 when every file was done, 1 when a file failed or was\n"
-    "skipped, 2 for a usage error, 130 when interrupted.\n";
+    "skipped, 2 for a usage error, 128 + N when signal N stopped it (130 for\n"
+    "Ctrl-C); a file whose last block was written by then is done.\n";
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "cli/line_reader.h"
 #include "cli/terminal.h"
 #include "engine/encoding_pass.h"
+#include "engine/secrets.h"
 #include "engine/windows_1254.h"
 
 namespace zelvo::cli {
@@ -50,11 +51,6 @@ std::string typed_twice(const std::atomic<bool>& interrupted) {
 
 }  // namespace
 
-void wipe(std::string& secret) {
-  ::explicit_bzero(secret.data(), secret.size());
-  secret.clear();
-}
-
 std::string read_password(const Options& options, const std::atomic<bool>& interrupted) {
   std::string text;
   if (options.password_fd) {
@@ -63,7 +59,13 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
   } else if (options.password_file == "-") {
     text = first_line(STDIN_FILENO, "standard input", interrupted);
   } else if (options.password_file) {
-    const int fd = ::open(options.password_file->c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO without a writer waits here: a signal that asks to stop ends
+    // the wait as it ends a read.
+    int fd = -1;
+    do {
+      fd = ::open(options.password_file->c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 && errno == EINTR && interrupted.load()) throw PassInterrupted();
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       throw PasswordError("cannot open the password file " + *options.password_file + ": " +
                           std::strerror(errno));

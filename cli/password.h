@@ -20,7 +20,4 @@ class PasswordError : public std::runtime_error {
 // Gives the password's Windows-1254 bytes.
 std::string read_password(const Options& options, const std::atomic<bool>& interrupted);
 
-// Overwrites a secret before its memory is given back.
-void wipe(std::string& secret);
-
 }  // namespace zelvo::cli

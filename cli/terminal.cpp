@@ -5,35 +5,70 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include "cli/line_reader.h"
-#include "cli/password.h"
+#include "engine/secrets.h"
 
 namespace zelvo::cli {
 namespace {
 
 constexpr std::size_t kLongest = 65536;
 
+// What the stop handler needs: set while echo is off.
+int quiet_fd = -1;
+termios echoing{};
+termios quiet{};
+
+// Ctrl-Z at the prompt: the shell gets its terminal back as it was, echo
+// and all, while this program is stopped, and echo goes off again when it
+// is continued, before anything more is typed to it.
+extern "C" void on_terminal_stop(int) {
+  const int saved_errno = errno;
+  ::tcsetattr(quiet_fd, TCSANOW, &echoing);
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t only_stop;
+  sigemptyset(&only_stop);
+  sigaddset(&only_stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);
+  ::raise(SIGTSTP);  // stopped here until SIGCONT
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  ::tcsetattr(quiet_fd, TCSANOW, &quiet);
+  errno = saved_errno;
+}
+
 // Echo off for as long as it lives, whichever way the reading ends.
 class EchoOff {
  public:
   explicit EchoOff(int fd) : fd_(fd) {
-    if (::tcgetattr(fd_, &saved_) != 0) return;
-    termios quiet = saved_;
+    if (::tcgetattr(fd_, &echoing) != 0) return;
+    quiet = echoing;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
+    quiet_fd = fd_;
+    struct sigaction on_stop {};
+    on_stop.sa_handler = on_terminal_stop;
+    sigemptyset(&on_stop.sa_mask);
+    on_stop.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, &on_stop, &saved_stop_);
     active_ = ::tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
   ~EchoOff() {
-    if (active_) ::tcsetattr(fd_, TCSANOW, &saved_);  // keeping what is typed ahead
+    if (quiet_fd < 0) return;
+    if (active_) ::tcsetattr(fd_, TCSANOW, &echoing);  // keeping what is typed ahead
+    ::sigaction(SIGTSTP, &saved_stop_, nullptr);
+    quiet_fd = -1;
   }
 
  private:
   int fd_;
-  termios saved_{};
+  struct sigaction saved_stop_ {};
   bool active_ = false;
 };
 

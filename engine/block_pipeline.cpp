@@ -70,7 +70,7 @@ class ReadAhead {
 }  // namespace
 
 void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
-                   const std::function<void()>& turn) {
+                   const std::function<void(bool last)>& turn) {
   KeyStream key_stream(key);
   if (size <= static_cast<std::int64_t>(kBlockSize)) {
     // One block and the empty turn: a thread would cost more than it saves.
@@ -80,7 +80,7 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
     while (!last) {
       read_block(fs, files.input, key_stream, block);
       last = write_block(fs, files, block);
-      turn();
+      turn(last);
     }
     return;
   }
@@ -91,7 +91,7 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
     const Block* block = ring.full_block();
     last = write_block(fs, files, *block);
     ring.write_done();
-    turn();
+    turn(last);
   }
 }
 

@@ -20,10 +20,10 @@ struct BlockFiles {
 };
 
 // Runs every turn; `turn` is called on this thread once the turn's block
-// is written (0 bytes for the last turn). The first failure in block order
-// ends the loop with its IoError (a short write is 101), and so does any
-// exception from `turn`; no thread outlives the call.
+// is written, told whether it was the last (0 bytes, the end of the input). The first failure in
+// block order ends the loop with its IoError (a short write is 101), and so does any exception from
+// `turn`; no thread outlives the call.
 void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
-                   const std::function<void()>& turn);
+                   const std::function<void(bool last)>& turn);
 
 }  // namespace zelvo

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/secrets.h"
+
 namespace zelvo {
 namespace {
 
@@ -11,11 +13,14 @@ constexpr std::size_t kPageSize = 4096;
 }  // namespace
 
 void BlockRing::AlignedDelete::operator()(std::byte* bytes) const {
+  wipe(std::span(bytes, size));
   ::operator delete[](bytes, std::align_val_t{kPageSize});
 }
 
 BlockRing::BlockRing(std::size_t slots, std::size_t block_size)
-    : memory_(new (std::align_val_t{kPageSize}) std::byte[slots * block_size]), blocks_(slots) {
+    : memory_(new (std::align_val_t{kPageSize}) std::byte[slots * block_size],
+              AlignedDelete{slots * block_size}),
+      blocks_(slots) {
   for (std::size_t i = 0; i < slots; ++i) {
     blocks_[i].buffer = {memory_.get() + i * block_size, block_size};
   }

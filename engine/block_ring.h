@@ -38,7 +38,9 @@ class BlockRing {
   void stop();
 
  private:
+  // Wipes the blocks as it frees them: encoded zeros are the key itself.
   struct AlignedDelete {
+    std::size_t size;
     void operator()(std::byte* bytes) const;
   };
 

@@ -9,6 +9,7 @@
 
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "engine/secrets.h"
 #include "engine/xor_kernel.h"
 
 namespace zelvo {
@@ -34,6 +35,11 @@ void encode_stream(int in, int out, std::string_view key, const std::atomic<bool
   if (key.empty()) throw std::invalid_argument("the key is empty");
   KeyStream key_stream(key);
   std::vector<std::byte> buffer(kBlockSize);
+  // Encoded zeros are the key itself.
+  struct WipedAtTheEnd {
+    std::vector<std::byte>& bytes;
+    ~WipedAtTheEnd() { wipe(std::span(bytes)); }
+  } wiped{buffer};
   for (;;) {
     if (stopped(interrupted)) throw PassInterrupted();
     const ssize_t read = retried_unless_stopped(

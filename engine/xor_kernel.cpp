@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/secrets.h"
+
 namespace zelvo {
 namespace {
 
@@ -85,6 +87,10 @@ KeyStream::KeyStream(std::string_view key, XorBytes kernel) : kernel_(kernel) {
     std::memcpy(pattern_.data() + filled, pattern_.data(), n);
     filled += n;
   }
+}
+
+KeyStream::~KeyStream() {
+  wipe(std::span(pattern_));
 }
 
 void KeyStream::apply(std::span<std::byte> data) {

@@ -32,6 +32,10 @@ class KeyStream {
  public:
   // key must not be empty.
   explicit KeyStream(std::string_view key, XorBytes kernel = best_xor_bytes());
+  KeyStream(const KeyStream&) = delete;
+  KeyStream& operator=(const KeyStream&) = delete;
+  // The pattern is the key many times over: wiped before it is freed.
+  ~KeyStream();
 
   // XORs data with the key from the current position on, and moves on.
   void apply(std::span<std::byte> data);

@@ -354,6 +354,46 @@ TEST(PassFaults, ThroughATemporaryFileTheOutputAppearsOnlyWhenComplete) {
   }
 }
 
+// A stop asked for during the last turn, once every byte is written, is too
+// late to undo anything: the pass completes (in place as well), and one
+// asked for a turn earlier stops it.
+TEST(PassFaults, AStopAskedForOnceTheLastBlockIsWrittenLetsThePassComplete) {
+  for (const bool in_place : {false, true}) {
+    for (const int asked_at_turn : {2, 3}) {  // two blocks: turns 1 and 2 carry them, 3 is empty
+      SCOPED_TRACE(std::to_string(asked_at_turn) + (in_place ? " in place" : ""));
+      testing::TempDir dir;
+      const std::string data = testing::random_bytes(2 * B);
+      write_file(dir / "src", data);
+      const std::string destination = in_place ? dir / "src" : dir / "dst";
+      std::atomic<bool> interrupted{false};
+      int turn = 0;
+      struct CountingHost : TraceHost {
+        std::function<void()> on_text;
+        CountingHost() : TraceHost(nullptr, Answer::yes) {}
+        void draw_text(int x, int y, const std::string& text) override {
+          on_text();
+          TraceHost::draw_text(x, y, text);
+        }
+      } host;
+      host.on_text = [&] {
+        if (++turn == asked_at_turn) interrupted = true;
+      };
+      PassEnvironment environment;
+      environment.interrupted = &interrupted;
+      bool completed = false;
+      try {
+        completed = sifrele(host, dir / "src", destination, "k", environment);
+      } catch (const PassInterrupted&) {
+      }
+      EXPECT_EQ(completed, asked_at_turn == 3);
+      EXPECT_EQ(read_file(destination), completed  ? xor_reference(data, "k")
+                                        : in_place ? data
+                                                   : "");
+      EXPECT_FALSE(fs::exists(destination + "zelvo"));
+    }
+  }
+}
+
 TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
   testing::TempDir dir;
   write_file(dir / "src", "abc");

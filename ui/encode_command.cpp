@@ -1,9 +1,11 @@
 // The action button: check the password parts, build key and destination,
 // run the pass, report success.
 #include <QFile>
+#include <QScopeGuard>
 #include <array>
 #include <utility>
 
+#include "engine/secrets.h"
 #include "paths/path_text.h"
 #include "ui/encode_unit1.h"
 #include "ui/windows_1254.h"
@@ -28,13 +30,29 @@ void TForm1::BitBtn1Click(QObject*) {
   if (Edit1->text().isEmpty() || Edit2->text().isEmpty() || !any_complete) return;
 
   for (const auto& [upper, lower] : pairs) {
-    if (key_bytes(*upper) != key_bytes(*lower)) {
+    std::string typed = key_bytes(*upper);
+    std::string again = key_bytes(*lower);
+    const bool same = typed == again;
+    zelvo::wipe(typed);
+    zelvo::wipe(again);
+    if (!same) {
       show_message(QStringLiteral("Sifre bölümleri farkli ! Sifrelerinizi kontrol edin."));
       return;
     }
   }
 
-  const std::string key = key_bytes(*Edit3) + key_bytes(*Edit4) + key_bytes(*Edit5);
+  const std::array<QLineEdit*, 3> parts{Edit3, Edit4, Edit5};
+  std::string key;
+  // One byte a character: room for all at once, so that growing leaves no
+  // copy behind.
+  key.reserve(
+      static_cast<std::size_t>(Edit3->text().size() + Edit4->text().size() + Edit5->text().size()));
+  for (QLineEdit* part : parts) {
+    std::string bytes = key_bytes(*part);
+    key += bytes;
+    zelvo::wipe(bytes);
+  }
+  const auto wiped = qScopeGuard([&key] { zelvo::wipe(key); });
   const std::string destination =
       zelvo::Klasor_Yolu(Kaynak_Yolu) + QFile::encodeName(Edit2->text()).toStdString();
   if (sifrele(Kaynak_Yolu, destination, key)) {

@@ -1,13 +1,16 @@
 #include "ui/encode_unit1.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStyle>
 #include <exception>
 
 #include "engine/encoding_pass.h"
 #include "engine/remaining_time.h"
+#include "engine/stop_signals.h"
 #include "ui/enter_presses_button.h"
 #include "ui/error_box.h"
 #include "ui/key_press_hook.h"
@@ -99,9 +102,30 @@ bool TForm1::sifrele(const std::string& source, const std::string& destination,
                      const std::string& key) {
   WindowHost host(*this, *ProgressBar1, *StatusText, *prompts_);
   const PassInputGuard guard(*this);
-  return host.run([&](zelvo::PassHost& worker_host) {
-    return zelvo::sifrele(worker_host, source, destination, key);
+  zelvo::PassEnvironment environment;
+  environment.interrupted = &zelvo::stop_requested();
+  passing_ = true;
+  const auto ending = qScopeGuard([this] {
+    passing_ = false;
+    // Done or not, a program asked to end says nothing more.
+    if (zelvo::stop_requested().load()) QCoreApplication::exit(128 + zelvo::stop_signal());
   });
+  try {
+    const bool completed = host.run([&](zelvo::PassHost& worker_host) {
+      return zelvo::sifrele(worker_host, source, destination, key, environment);
+    });
+    return completed && !zelvo::stop_requested().load();
+  } catch (const zelvo::PassInterrupted&) {
+    return false;  // its temporary file is gone, the source untouched
+  }
+}
+
+void TForm1::stop(int signal) {
+  if (!passing_) {
+    QCoreApplication::exit(128 + signal);
+  } else if (QWidget* question = QApplication::activeModalWidget()) {
+    question->close();  // counts as Cancel: nothing is replaced
+  }
 }
 
 std::string TForm1::Kalan_Sure(std::int32_t blocks_done, std::int32_t block_total,

@@ -43,6 +43,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void FormCreate(QObject* Sender);
   void Button5Click(QObject* Sender);
   void button1Click(QObject* Sender);
+  // A signal asked the program to end (a logout, say): at once when idle,
+  // else once the pass has stopped after its block and cleaned up; the
+  // exit code is 128 + the signal.
+  void stop(int signal);
   // A file given on the command line: taken as if confirmed in the dialog.
   void open_source(const std::string& path);
   void CheckBox1Click(QObject* Sender);
@@ -64,6 +68,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   ModalPrompts modal_prompts_;
   Prompts* prompts_ = &modal_prompts_;
   std::string dialog_file_name_;  // the last path confirmed in the dialog
+  bool passing_ = false;
 };
 
 // The one window, set as soon as its construction begins.

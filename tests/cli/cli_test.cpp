@@ -3,13 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +280,85 @@ TEST(Cli, OnATerminalThePasswordIsAskedTwiceWithoutEchoAndAReplaceIsAsked) {
   }
 }
 
+// Waits up to `seconds` for the condition, checking every millisecond.
+bool soon(const std::function<bool()>& condition, int seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool echoes(int terminal) {
+  termios flags{};
+  return ::tcgetattr(terminal, &flags) == 0 && (flags.c_lflag & ECHO) != 0;
+}
+
+// Ctrl-Z at the prompt, then fg: the shell has its echo while the program
+// is stopped, and what is typed after fg is not shown.
+TEST(Cli, CtrlZAtThePasswordPromptGivesEchoBackWhileStoppedOnly) {
+  testing::TempDir dir;
+  write_file(dir / "a", "on a terminal");
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int stopped[2];
+  int go_on[2];
+  ASSERT_EQ(::pipe(stopped), 0);
+  ASSERT_EQ(::pipe(go_on), 0);
+  const pid_t shell = ::fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    // Plays the shell: a session on the terminal, the program a job of its
+    // own in the foreground (a job the kernel may stop).
+    ::alarm(30);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(slave, fd);
+    (void)!::chdir(dir.path().c_str());
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", "a", nullptr);
+      ::_exit(127);
+    }
+    ::setpgid(job, job);
+    std::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(0, job);
+    int status = 0;
+    ::waitpid(job, &status, WUNTRACED);
+    if (!WIFSTOPPED(status)) ::_exit(90);
+    (void)!::write(stopped[1], "s", 1);
+    char byte = 0;
+    (void)!::read(go_on[0], &byte, 1);
+    ::tcsetpgrp(0, job);  // fg
+    ::kill(-job, SIGCONT);
+    ::waitpid(job, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 91);
+  }
+  std::string seen;
+  read_until(master, "Password: ", seen);
+  EXPECT_FALSE(echoes(slave));
+  (void)!::write(master, "\x1a", 1);  // Ctrl-Z
+  char byte = 0;
+  ASSERT_EQ(::read(stopped[0], &byte, 1), 1);
+  EXPECT_TRUE(echoes(slave)) << "the shell is left without echo";
+  (void)!::write(go_on[1], "g", 1);
+  EXPECT_TRUE(soon([&] { return !echoes(slave); })) << "echo stays on after fg";
+  for (const char* prompt : {"", "Password again: "}) {
+    if (*prompt) read_until(master, prompt, seen);
+    (void)!::write(master, (kPassword + "\n").data(), kPassword.size() + 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(shell, &status, 0), shell);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+  EXPECT_EQ(seen.find(kPassword), std::string::npos) << "echoed: " << seen;
+  EXPECT_EQ(read_file(dir / "a.zvx"), xor_reference("on a terminal", kKey));
+  for (int fd : {master, slave, stopped[0], stopped[1], go_on[0], go_on[1]}) ::close(fd);
+}
+
 TEST(Cli, StandardInputToStandardOutputRoundTrips) {
   testing::TempDir dir;
   const std::string data = testing::random_bytes(5 * 131072 + 77, 3);
@@ -292,42 +377,105 @@ TEST(Cli, StandardInputToStandardOutputRoundTrips) {
   EXPECT_EQ(back.out, data);
 }
 
-// SIGINT once the output is being written: nothing half-written is left.
-TEST(Cli, AnInterruptedPassLeavesNothingHalfWritten) {
-  for (bool in_place : {false, true}) {
-    SCOPED_TRACE(in_place ? "in place" : "new output");
-    testing::TempDir dir;
-    // Sparse: large enough to take a while, yet cheap to make.
-    const std::string source = dir / "big";
-    ::truncate((write_file(source, ""), source.c_str()), std::int64_t{2} << 30);
-    const std::string output = in_place ? source : source + ".zvx";
-    write_file(dir / ".p", "k\n");
+// A signal once the output is being written (Ctrl-C, a kill, a closed
+// terminal or connection, a reader gone): nothing is left behind, and the
+// exit status names the signal.
+TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    for (bool in_place : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (in_place ? ", in place" : ", new output"));
+      testing::TempDir dir;
+      // Sparse: large enough to take a while, yet cheap to make.
+      const std::string source = dir / "big";
+      ::truncate((write_file(source, ""), source.c_str()), std::int64_t{2} << 30);
+      const std::string output = in_place ? source : source + ".zvx";
+      write_file(dir / ".p", "k\n");
 
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
+        ::alarm(60);
+        const char* mode = in_place ? "-i" : "-q";
+        ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", mode, "--password-fd=3", source.c_str(), nullptr);
+        ::_exit(127);
+      }
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!fs::exists(output + "zelvo") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      ::kill(child, signal);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+      EXPECT_FALSE(fs::exists(output + "zelvo"));
+      EXPECT_EQ(fs::exists(output), in_place);
+      EXPECT_EQ(fs::file_size(source), std::uintmax_t{2} << 30);
+      std::string head(4096, 'x');
+      std::ifstream(source, std::ios::binary).read(head.data(), 4096);
+      EXPECT_EQ(head, std::string(4096, '\0'));  // the source untouched
+    }
+  }
+}
+
+// A password file that is a FIFO nobody writes waits; Ctrl-C ends the wait
+// as an interruption, not as a file that could not be read.
+TEST(Cli, CtrlCWhileThePasswordFileWaitsIsAnInterruption) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pw").c_str(), 0600), 0);
+  write_file(dir / "a", "plain");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);
+    ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "--password-file", (dir / "pw").c_str(),
+            (dir / "a").c_str(), nullptr);
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(child, SIGINT);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_FALSE(fs::exists(dir / "a.zvx"));
+}
+
+// The password is in memory while it runs: a crash must not write it to a
+// core file, whatever the core limit it was started with.
+TEST(Cli, ACrashWritesNoCoreFile) {
+  const auto crash_in = [](const testing::TempDir& dir, const char* program,
+                           std::vector<const char*> args) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-      ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
-      const char* mode = in_place ? "-i" : "-q";
-      ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", mode, "--password-fd=3", source.c_str(), nullptr);
+      (void)!::chdir(dir.path().c_str());
+      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+      ::setrlimit(RLIMIT_CORE, &unlimited);
+      ::alarm(20);
+      args.insert(args.begin(), program);
+      args.push_back(nullptr);
+      ::execv(program, const_cast<char* const*>(args.data()));
       ::_exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(output + "zelvo") && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ::kill(child, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, SIGABRT);
     int status = 0;
     ::waitpid(child, &status, 0);
-
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_FALSE(fs::exists(output + "zelvo"));
-    EXPECT_EQ(fs::exists(output), in_place);
-    EXPECT_EQ(fs::file_size(source), std::uintmax_t{2} << 30);
-    std::string head(4096, 'x');
-    std::ifstream(source, std::ios::binary).read(head.data(), 4096);
-    EXPECT_EQ(head, std::string(4096, '\0'));  // the source untouched
+    return std::any_of(fs::directory_iterator(dir.path()), fs::directory_iterator(),
+                       [](const fs::directory_entry& entry) {
+                         return entry.path().filename().string().starts_with("core");
+                       });
+  };
+  testing::TempDir control;
+  if (!crash_in(control, "/bin/sleep", {"10"})) {
+    GTEST_SKIP() << "this machine writes no core file to the working folder "
+                    "(kernel.core_pattern is not a plain name)";
   }
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pw").c_str(), 0600), 0);  // waits there, started up
+  EXPECT_FALSE(crash_in(dir, ZELVO_ENCODE, {"--password-file", "pw", "a"}));
 }
 
 TEST(Cli, HelpAndVersion) {

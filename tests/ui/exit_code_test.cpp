@@ -1,14 +1,20 @@
 // "Kapat" and closing the window both end the program with exit code 0.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "app/run_encoder.h"
+#include "tests/temp_dir.h"
 #include "ui/encode_unit1.h"
 
 namespace {
@@ -45,6 +51,55 @@ TEST(ExitCode, TheWindowOutlivesAFileSizeLimit) {
               window.Button5->click();
             }),
             0);
+}
+
+// The password is in its memory: no core file, and no other process of the
+// user reads it.
+TEST(ExitCode, TheWindowKeepsItsMemoryPrivate) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kDumpableChecked = false;  // that build's leak checker needs it
+#else
+  constexpr bool kDumpableChecked = true;
+#endif
+  EXPECT_EQ(exit_status_of([](TForm1& window) {
+              rlimit core{};
+              ::getrlimit(RLIMIT_CORE, &core);
+              if (core.rlim_cur != 0) ::_exit(3);
+              if (kDumpableChecked && ::prctl(PR_GET_DUMPABLE) != 0) ::_exit(4);
+              window.Button5->click();
+            }),
+            0);
+}
+
+// A logout (SIGTERM, SIGHUP) or Ctrl-C in the terminal that started it: idle,
+// the window ends at once; during a pass, the pass stops after its block,
+// its temporary file goes and the source stays as it was. Either way the
+// exit code names the signal.
+TEST(ExitCode, AStoppingSignalEndsTheWindowWith128PlusItAndLeavesNothing) {
+  EXPECT_EQ(exit_status_of([](TForm1&) { ::raise(SIGTERM); }), 128 + SIGTERM);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    zelvo::testing::TempDir dir;
+    const std::string big = dir / "big";
+    zelvo::testing::write_file(big, "");
+    std::filesystem::resize_file(big, std::uintmax_t{2} << 30);  // sparse: long, yet cheap
+    const int status = exit_status_of([&](TForm1& window) {
+      window.open_source(big);
+      window.Edit3->setText("k");
+      window.Edit6->setText("k");
+      std::thread([&] {
+        while (!std::filesystem::exists(big + ".zvxzelvo")) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::kill(::getpid(), signal);
+      }).detach();
+      window.BitBtn1->click();
+    });
+    EXPECT_EQ(status, 128 + signal);
+    EXPECT_FALSE(std::filesystem::exists(big + ".zvxzelvo"));
+    EXPECT_FALSE(std::filesystem::exists(big + ".zvx"));
+    EXPECT_EQ(std::filesystem::file_size(big), std::uintmax_t{2} << 30);
+  }
 }
 
 }  // namespace

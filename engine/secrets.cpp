@@ -1,0 +1,30 @@
+#include "engine/secrets.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <cstring>
+
+namespace zelvo {
+
+void wipe(std::string& secret) {
+  ::explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+void wipe(std::span<std::byte> secret) {
+  ::explicit_bzero(secret.data(), secret.size());
+}
+
+void keep_memory_private() {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+#if !defined(__SANITIZE_ADDRESS__)
+  // The leak checker of the address-sanitizer build reads the process the
+  // way a debugger does, which this forbids; that build keeps the core
+  // limit alone.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
+}
+
+}  // namespace zelvo

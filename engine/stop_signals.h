@@ -1,0 +1,26 @@
+// Signals that would end a program in the middle of a pass (Ctrl-C, a
+// closed terminal or ssh connection, a logout, a reader that went away)
+// ask the pass to stop after its current block instead, so that it removes
+// its temporary file and the program ends with 128 + the signal.
+#pragma once
+
+#include <atomic>
+#include <initializer_list>
+
+namespace zelvo {
+
+// Installs the handlers, without restarting the calls they break (so that a
+// wait for input ends too), and gives the flag they set for the pass.
+const std::atomic<bool>& stop_on_signals(std::initializer_list<int> which);
+
+// The flag alone, set only once stop_on_signals is called.
+const std::atomic<bool>& stop_requested();
+
+// The first signal that asked to stop; 0 while none has.
+int stop_signal();
+
+// Readable once a stop is asked, for an event loop to watch; -1 before
+// stop_on_signals.
+int stop_notice_fd();
+
+}  // namespace zelvo

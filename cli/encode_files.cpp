@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include <iostream>
 #include <string>
 
 #include "cli/options.h"
 #include "cli/password.h"
+#include "cli/printable.h"
 #include "cli/terminal_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/file_size_signal.h"
@@ -33,7 +37,17 @@ int stopped_status() {
 }
 
 void report(const std::string& file, const std::string& message) {
-  std::cerr << "zelvo-encode: " << file << ": " << message << '\n';
+  std::cerr << "zelvo-encode: " << printable(file) << ": " << message << '\n';
+}
+
+// Help or version lost on a full disk or a closed pipe is a failure, not
+// a success.
+int written_out(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << "zelvo-encode: standard output: " << std::strerror(errno) << '\n';
+    return kFailed;
+  }
+  return status;
 }
 
 std::string output_of(const Options& options, const std::string& file) {
@@ -62,23 +76,23 @@ int encode_files(int argc, char** argv) {
   try {
     options = parse_options(argc, argv);
   } catch (const UsageError& error) {
-    std::cerr << "zelvo-encode: " << error.what() << "\nTry 'zelvo-encode --help'.\n";
+    std::cerr << "zelvo-encode: " << printable(error.what()) << "\nTry 'zelvo-encode --help'.\n";
     return kUsageError;
   }
   if (options.help) {
     std::cout << kUsageText;
-    return kDone;
+    return written_out(kDone);
   }
   if (options.version) {
     std::cout << "zelvo-encode " ZELVO_VERSION "\n";
-    return kDone;
+    return written_out(kDone);
   }
 
   std::string key;
   try {
     key = read_password(options, interrupted);
   } catch (const PasswordError& error) {
-    std::cerr << "zelvo-encode: " << error.what() << '\n';
+    std::cerr << "zelvo-encode: " << printable(error.what()) << '\n';
     return kFailed;
   } catch (const PassInterrupted&) {
     std::cerr << "\nzelvo-encode: interrupted\n";

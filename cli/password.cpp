@@ -82,6 +82,12 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
   }
 
   if (text.empty()) throw PasswordError("the password is empty");
+  // The window could never take such a password, and a password of NULs
+  // alone leaves every byte as it was.
+  if (text.find('\0') != std::string::npos) {
+    wipe(text);
+    throw PasswordError("the password holds a NUL byte");
+  }
   std::size_t at = 0;
   std::optional<std::string> bytes = windows_1254_bytes(text, &at);
   // Named by its place, not shown: the message may end up in a log.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/printable.h"
 #include "engine/encoding_pass.h"
 
 namespace zelvo::cli {
@@ -32,7 +33,7 @@ TerminalHost::TerminalHost(Replace replace, bool progress, const std::atomic<boo
     : replace_(replace), progress_(progress), interrupted_(interrupted) {}
 
 void TerminalHost::start(const std::string& name, std::int64_t size) {
-  name_ = name;
+  name_ = printable(name);
   size_ = size;
   refusal_.clear();
   started_ = Clock::now();
@@ -65,7 +66,8 @@ void TerminalHost::draw(std::int64_t done) {
   to_standard_error(line);
 }
 
-Answer TerminalHost::ask(const std::string&, const std::string&, const std::string& file) {
+Answer TerminalHost::ask(const std::string&, const std::string&, const std::string& path) {
+  const std::string file = printable(path);
   if (replace_ == Replace::always) return Answer::yes;
   if (replace_ == Replace::never) {
     refusal_ = file + " exists; skipped";

@@ -22,6 +22,7 @@
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "engine/pass_files.h"
 #include "tests/ordinary_user.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
@@ -291,9 +292,10 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
       {"write of block 2, reading ahead", "write", 2, -ENOSPC, "", 101, 1},
       {"short write of block 3, reading ahead", "write", 3, 7, "", 101, 2},
   };
-  const std::size_t threads_before = threads_running();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Counted afresh: a sanitizer's own threads may come and go meanwhile.
+    const std::size_t threads_before = threads_running();
     testing::TempDir dir;
     const std::string data = testing::random_bytes(8 * B + 3);
     write_file(dir / "src", data);
@@ -392,6 +394,38 @@ TEST(PassFaults, AStopAskedForOnceTheLastBlockIsWrittenLetsThePassComplete) {
       EXPECT_FALSE(fs::exists(destination + "zelvo"));
     }
   }
+}
+
+// Some file systems give fewer bytes than asked for before the end (1000
+// here): the key must go on from wherever each read stopped.
+TEST(PassFaults, ShortReadsInTheMiddleOfAFileGiveTheRightBytes) {
+  testing::TempDir dir;
+  const std::string data = testing::random_bytes(3 * B + 17);
+  write_file(dir / "src", data);
+  RecordingFileSystem files;
+  files.read_cap = 1000;
+  EXPECT_TRUE(run_pass(files, dir / "src", dir / "dst", "abc"));
+  EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "abc"));
+}
+
+// The first block is timed over its write as well: a slow disk shows in
+// the first estimate.
+TEST(PassFaults, TheFirstEstimateCountsASlowFirstWrite) {
+  testing::TempDir dir;
+  write_file(dir / "src", testing::random_bytes(3 * B));
+  RecordingFileSystem files;
+  std::atomic<double> now{0};
+  files.fault = [&](const std::string& call) -> std::optional<long> {
+    if (call.starts_with("write")) now = now + 3.0 / 86400;  // each write takes 3 s
+    return std::nullopt;
+  };
+  std::ostringstream trace;
+  TraceHost host(&trace, Answer::yes);
+  PassEnvironment environment{&files, [&] { return now.load(); }};
+  ASSERT_TRUE(sifrele(host, dir / "src", dir / "dst", "k", environment));
+  // 3 blocks of 3 s each, + 1 s.
+  EXPECT_NE(trace.str().find("draw 14 273 |   10 Saniye Kaldi   |"), std::string::npos)
+      << trace.str();
 }
 
 TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
@@ -617,6 +651,35 @@ TEST(PassFaults, InPlaceASourceNameThatNoLongerNamesTheReadFileIsNotReplaced) {
   EXPECT_FALSE(fs::exists(dir / "srczelvo"));
   EXPECT_FALSE(files.called("rename"));
   EXPECT_EQ(files.open_files, 0);
+}
+
+// A name of up to 255 bytes has no room for the suffix: its temporary file
+// gets a shorter name, the same for the same file, so that a leftover of an
+// earlier pass is still found and asked about.
+TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
+  for (const std::size_t length : {250u, 251u, 255u}) {
+    SCOPED_TRACE(length);
+    testing::TempDir dir;
+    const std::string source = dir / std::string(length, 'n');
+    const std::string data = testing::random_bytes(B + 5);
+    write_file(source, data);
+    const std::string temporary = temporary_path(source);
+    EXPECT_LE(fs::path(temporary).filename().string().size(), 255u);
+    EXPECT_EQ(fs::path(temporary).parent_path(), dir.path());
+    EXPECT_EQ(temporary == source + "zelvo", length <= 250);
+
+    RecordingFileSystem files;
+    EXPECT_TRUE(run_pass(files, source, source));
+    EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    write_file(temporary, "leftover");
+    EXPECT_FALSE(run_pass(files, source, source, "key", Answer::no));
+    EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  }
+  // Two long names that differ only past the part kept get two names.
+  EXPECT_NE(temporary_path("/d/" + std::string(254, 'n') + "a"),
+            temporary_path("/d/" + std::string(254, 'n') + "b"));
 }
 
 TEST(PassFaults, OutputWhoseFolderIsRemovedMidwayIsNoSuccess) {

@@ -3,6 +3,7 @@
 // logged and faulted one at a time.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <mutex>
@@ -20,6 +21,8 @@ class RecordingFileSystem : public FileSystem {
   // a value returned is the operation's result instead of the real call.
   std::function<std::optional<long>(const std::string& call)> fault;
   std::function<std::optional<FileStatus>(int fd)> status_override;
+  // When set, no read gives more bytes than this, as some file systems do.
+  std::size_t read_cap = 0;
   std::vector<std::string> calls;
   int open_files = 0;
 
@@ -37,7 +40,8 @@ class RecordingFileSystem : public FileSystem {
     return run(kind + std::to_string(fd), [&] { return real_.lock(fd, mode); });
   }
   long read(int fd, std::span<std::byte> data) override {
-    return run("read " + std::to_string(fd), [&] { return real_.read(fd, data); });
+    const auto capped = read_cap ? data.first(std::min(data.size(), read_cap)) : data;
+    return run("read " + std::to_string(fd), [&] { return real_.read(fd, capped); });
   }
   long write(int fd, std::span<const std::byte> data) override {
     return run("write " + std::to_string(fd), [&] { return real_.write(fd, data); });

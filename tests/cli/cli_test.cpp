@@ -1,6 +1,7 @@
 // zelvo-encode as scripts and people use it: the files each option set
 // leaves, the password's ways in, pipelines, interruption, exit statuses.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -134,32 +135,54 @@ TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
   }
 }
 
-// An output the user may not write is not replaced by a new file either,
-// even with -f and a folder the user may write: run as an ordinary user,
-// since root may write anything.
-TEST(Cli, AnOutputTheUserMayNotWriteIsNotReplaced) {
+// Run as an ordinary user (root may write anything), in a folder that user
+// may write: an output the user may not write is not replaced by a new
+// file either, even with -f; and another user's file is not taken in place,
+// where the new file would become the user's own.
+TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
+  struct Case {
+    const char* what;
+    const char* option;
+    const char* file;
+    const char* untouched;  // a file of root's that must stay as it is
+    bool needs_root;
+  };
+  const Case cases[] = {
+      {"an output the user may not write, with -f", "-f", "a", "a.zvx", false},
+      {"another user's file in place", "-i", "theirs", "theirs", true},
+  };
   const testing::TempDir programs(testing::TempDir::Reach::everyone);
   const std::string program = testing::reachable_copy(programs, ZELVO_ENCODE);
-  testing::TempDir dir(testing::TempDir::Reach::everyone);
-  ::chmod(dir.path().c_str(), 0777);
-  write_file(dir / "a", "plain");
-  write_file(dir / "a.zvx", "old");
-  write_file(dir / ".password", "k\n");
-  ::chmod((dir / "a").c_str(), 0644);  // readable whatever the umask
-  ::chmod((dir / ".password").c_str(), 0644);
-  ::chmod((dir / "a.zvx").c_str(), 0444);
-  const auto run =
-      run_program({program, "-f", "--password-file", dir / ".password", dir / "a"}, "", [] {
-        ::setsid();
-        if (::geteuid() == 0) {
-          (void)!::setgid(65534);
-          (void)!::setuid(65534);
-        }
-      });
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(": File access denied"), std::string::npos) << run.err;
-  EXPECT_EQ(read_file(dir / "a.zvx"), "old");
-  EXPECT_FALSE(fs::exists(dir / "a.zvxzelvo"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) continue;  // an ordinary suite has no other user's file
+    testing::TempDir dir(testing::TempDir::Reach::everyone);
+    ::chmod(dir.path().c_str(), 0777);
+    for (const char* name : {"a", "theirs", ".password"}) {
+      write_file(dir / name, name == std::string(".password") ? "k\n" : "plain");
+      ::chmod((dir / name).c_str(), 0644);  // readable whatever the umask
+    }
+    write_file(dir / "a.zvx", "old");
+    ::chmod((dir / "a.zvx").c_str(), 0444);
+    const std::vector<std::string> args{program, c.option, "--password-file", dir / ".password",
+                                        dir / c.file};
+    const auto run = run_program(args, "", [] {
+      ::setsid();
+      if (::geteuid() == 0) {
+        (void)!::setgroups(0, nullptr);
+        (void)!::setgid(65534);
+        (void)!::setuid(65534);
+      }
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(": File access denied"), std::string::npos) << run.err;
+    const std::string untouched = dir / c.untouched;
+    EXPECT_EQ(read_file(untouched), std::string(c.untouched) == "a.zvx" ? "old" : "plain");
+    struct stat st {};
+    ::stat(untouched.c_str(), &st);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_FALSE(fs::exists(untouched + "zelvo"));
+  }
 }
 
 TEST(Cli, PasswordFromAFileADescriptorOrStandardInput) {
@@ -182,6 +205,7 @@ TEST(Cli, PasswordFromAFileADescriptorOrStandardInput) {
       {"missing file", {"--password-file", ".absent", "a"}, "", 1, "cannot open the password file"},
       {"no terminal, no option", {"a"}, "", 1, "no terminal to ask for the password"},
       {"stdin for both", {"--password-file=-", "-"}, "", 2, "standard input cannot hold both"},
+      {"NUL bytes", {"--password-file", ".nul", "a"}, "", 1, "the password holds a NUL byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +214,7 @@ TEST(Cli, PasswordFromAFileADescriptorOrStandardInput) {
     write_file(dir / ".pw", kPassword + "\r\nsecond line\n");
     write_file(dir / ".empty", "\n");
     write_file(dir / ".han", "x\xe4\xb8\xad\n");
+    write_file(dir / ".nul", std::string("\0\0\n", 3));
     std::vector<std::string> args{ZELVO_ENCODE};
     args.insert(args.end(), c.args.begin(), c.args.end());
 
@@ -488,6 +513,29 @@ TEST(Cli, HelpAndVersion) {
   const auto version = run_program({ZELVO_ENCODE, "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("zelvo-encode 1.")) << version.out;
+
+  // Lost on a full disk: a failure, with its reason.
+  for (const char* option : {"-h", "--version"}) {
+    const auto lost = run_program({ZELVO_ENCODE, option}, "",
+                                  [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); });
+    EXPECT_EQ(lost.status, 1) << option;
+    EXPECT_NE(lost.err.find("standard output: No space left on device"), std::string::npos)
+        << lost.err;
+  }
+}
+
+// A name may hold any byte: control bytes reach the terminal escaped, so a
+// name cannot clear the screen or fake a line of output.
+TEST(Cli, ControlBytesInANameAreShownEscaped) {
+  testing::TempDir dir;
+  const std::string name = "a\x1b[2Jb\nzelvo-encode: all done\r";
+  const auto run = encode(dir, {name});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("zelvo-encode: a\\x1b[2Jb\\nzelvo-encode: all done\\r: File not found\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ class EncodeCommandTest : public QObject, private WithAnsweredWindow {
     QTest::mouseClick(form->TabbedNotebook1->tabBar(), Qt::LeftButton, {},
                       form->TabbedNotebook1->tabBar()->tabRect(1).center());
     QCOMPARE(form->BitBtn1->text(), QString(" Çevir "));
+    // Yes over a longer output leaves none of its tail.
+    write_file(source + ".zvx", std::string(data.size() + 4000, 'x'));
     prompts->then(QueuedPrompts::press(QMessageBox::Yes))
         .then(QueuedPrompts::press(QMessageBox::Ok));
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);

@@ -8,7 +8,7 @@ DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark
 	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file \
 	at-spi2-core python3-pyatspi dbus jwm xdotool
 
-.PHONY: setup configure build test run bench install package clean
+.PHONY: setup configure build test sanitize run bench install package clean
 
 setup:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -30,6 +30,24 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The engine, command-line and window tests, built once with the address and
+# undefined-behaviour sanitizers and once with the thread sanitizer. The
+# package and screen-reader checks test the packaging, not the code, and
+# stay with `make test`.
+SANITIZED_TESTS := ctest --output-on-failure -j $(JOBS) -E 'package_test|accessible_names'
+sanitize: setup
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVO_WERROR=ON -DZELVO_SANITIZE=address
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp \
+	  $(SANITIZED_TESTS)
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVO_WERROR=ON -DZELVO_SANITIZE=thread
+	cmake --build $(BUILD)-tsan -j $(JOBS)
+	cd $(BUILD)-tsan && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizer/threads.supp \
+	  $(SANITIZED_TESTS)
+
 run: build
 	$(BUILD)/app/zelvo-encoder
 
@@ -44,4 +62,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan

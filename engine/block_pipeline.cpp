@@ -1,5 +1,7 @@
 #include "engine/block_pipeline.h"
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "engine/block_ring.h"
@@ -48,6 +50,7 @@ class ReadAhead {
  public:
   ReadAhead(FileSystem& fs, int input, KeyStream& key, BlockRing& ring)
       : ring_(ring), thread_([&fs, input, &key, &ring] {
+          ::pthread_setname_np(::pthread_self(), kPassThreadName);  // as top and gdb show it
           while (Block* block = ring.empty_block()) {
             read_block(fs, input, key, *block);
             const bool last = block->length == 0;

@@ -12,6 +12,9 @@
 
 namespace zelvo {
 
+// The name of the pass's own threads.
+inline constexpr char kPassThreadName[] = "zelvo-pass";
+
 struct BlockFiles {
   int input;
   std::string input_path;  // for the error of a failed read

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/trace_host.h"
+#include "engine/block_pipeline.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
@@ -270,9 +271,15 @@ TEST(PassFaults, ALockTheFileSystemRefusesLetsThePassGoOn) {
   }
 }
 
-std::size_t threads_running() {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+// The pass's own threads, by name: a sanitizer's helper threads come and go
+// as they like.
+std::size_t pass_threads_running() {
+  std::size_t count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name = read_file((task.path() / "comm").string());
+    if (name.starts_with(kPassThreadName)) ++count;
+  }
+  return count;
 }
 
 // Reading runs ahead of writing: a failure of either side still ends the
@@ -294,8 +301,6 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Counted afresh: a sanitizer's own threads may come and go meanwhile.
-    const std::size_t threads_before = threads_running();
     testing::TempDir dir;
     const std::string data = testing::random_bytes(8 * B + 3);
     write_file(dir / "src", data);
@@ -316,7 +321,11 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     EXPECT_EQ(written, xor_reference(data, "key").substr(0, c.blocks_written * B));
     EXPECT_FALSE(fs::exists(dir / "dst"));
     EXPECT_EQ(files.open_files, 0);
-    EXPECT_EQ(threads_running(), threads_before);
+    // A joined thread may stay listed for a moment while the kernel ends it.
+    for (int wait = 0; wait < 1000 && pass_threads_running() != 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(pass_threads_running(), 0u);
   }
 }
 

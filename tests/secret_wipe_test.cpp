@@ -26,7 +26,7 @@ constexpr char kKey[] = "Zq8#not-a-real-password-7Lp";
 std::atomic<bool> watching{false};
 std::atomic<int> freed_with_key{0};
 
-void look_into(void* block) {
+[[maybe_unused]] void look_into(void* block) {
   if (!block || !watching.load()) return;
   if (::memmem(block, ::malloc_usable_size(block), kKey, sizeof kKey - 1)) ++freed_with_key;
 }

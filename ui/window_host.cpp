@@ -31,7 +31,8 @@ bool WindowHost::run(const std::function<bool(zelvo::PassHost&)>& pass) {
     } catch (...) {
       error = std::current_exception();  // carried to the window's thread
     }
-    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    // The result is read after the join; this only wakes the window's thread.
+    QMetaObject::invokeMethod(&waiting, "quit", Qt::QueuedConnection);
   });
   waiting.exec();
   worker.join();
@@ -99,10 +100,27 @@ zelvo::Answer WindowHost::ask(const std::string& title, const std::string& text,
                               const std::string&) {
   if (QThread::currentThread() == window_.thread()) return ask_here(title, text);
   // The worker waits while the window's thread asks.
-  zelvo::Answer answer = zelvo::Answer::cancel;
-  QMetaObject::invokeMethod(
-      &window_, [&] { answer = ask_here(title, text); }, Qt::BlockingQueuedConnection);
+  std::unique_lock lock(mutex_);
+  question_ = Question{title, text, std::nullopt};
+  QMetaObject::invokeMethod(this, "ask_pending_question", Qt::QueuedConnection);
+  answered_.wait(lock, [this] { return question_->answer.has_value(); });
+  const zelvo::Answer answer = *question_->answer;
+  question_.reset();
   return answer;
+}
+
+void WindowHost::ask_pending_question() {
+  Question asked;
+  {
+    const std::lock_guard lock(mutex_);
+    asked = *question_;
+  }
+  const zelvo::Answer answer = ask_here(asked.title, asked.text);
+  {
+    const std::lock_guard lock(mutex_);
+    question_->answer = answer;
+  }
+  answered_.notify_one();
 }
 
 zelvo::Answer WindowHost::ask_here(const std::string& title, const std::string& text) {

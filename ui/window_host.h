@@ -3,10 +3,13 @@
 // The pass runs on a worker thread; the window's thread keeps painting.
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "engine/pass_host.h"
 
@@ -15,7 +18,12 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 
-class WindowHost final : public zelvo::PassHost {
+// Everything the two threads share goes through the host's own mutex, so
+// that what one writes the other reads only after it (and a thread
+// sanitizer sees why); Qt's queues only wake the window's thread.
+class WindowHost final : public QObject, public zelvo::PassHost {
+  Q_OBJECT
+
  public:
   // What the pass sets reaches the window at most this often.
   static constexpr int kPaintIntervalMs = 33;
@@ -49,7 +57,14 @@ class WindowHost final : public zelvo::PassHost {
     QPoint at;
     bool text_visible = false;
   };
+  // The question the worker waits on, asked on the window's thread.
+  struct Question {
+    std::string title;
+    std::string text;
+    std::optional<zelvo::Answer> answer;
+  };
   void show_latest();
+  Q_INVOKABLE void ask_pending_question();
   zelvo::Answer ask_here(const std::string& title, const std::string& text);
 
   QWidget& window_;
@@ -58,4 +73,6 @@ class WindowHost final : public zelvo::PassHost {
   Prompts& prompts_;
   std::mutex mutex_;
   Shown latest_;
+  std::optional<Question> question_;
+  std::condition_variable answered_;
 };

@@ -1,6 +1,7 @@
 // zelvo-encode as scripts and people use it: the files each option set
 // leaves, the password's ways in, pipelines, interruption, exit statuses.
 #include <fcntl.h>
+#include <poll.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -323,6 +324,10 @@ bool echoes(int terminal) {
 // Ctrl-Z at the prompt, then fg: the shell has its echo while the program
 // is stopped, and what is typed after fg is not shown.
 TEST(Cli, CtrlZAtThePasswordPromptGivesEchoBackWhileStoppedOnly) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer runs signal handlers late, in its own way, and a stop "
+                  "raised from one is lost";
+#endif
   testing::TempDir dir;
   write_file(dir / "a", "on a terminal");
   int master = -1;
@@ -366,6 +371,12 @@ TEST(Cli, CtrlZAtThePasswordPromptGivesEchoBackWhileStoppedOnly) {
   read_until(master, "Password: ", seen);
   EXPECT_FALSE(echoes(slave));
   (void)!::write(master, "\x1a", 1);  // Ctrl-Z
+  pollfd stop_seen{stopped[0], POLLIN, 0};
+  if (::poll(&stop_seen, 1, 10000) != 1) {
+    ::kill(shell, SIGKILL);  // its job ends with the terminal
+    ::waitpid(shell, nullptr, 0);
+    FAIL() << "Ctrl-Z did not stop the program";
+  }
   char byte = 0;
   ASSERT_EQ(::read(stopped[0], &byte, 1), 1);
   EXPECT_TRUE(echoes(slave)) << "the shell is left without echo";

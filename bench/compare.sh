@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Side-by-side speed of the pass against plain copies of the same file in
 # the page cache, as ratios of medians over interleaved rounds: on tmpfs
-# (/dev/shm) and on the disk's file system (warm cache), through the window
-# too (offscreen and under Xvfb); then the window's start to first paint
-# against a minimal widget program, instructions per byte (callgrind) and
-# peak memory.
+# (/dev/shm) and on the disk's file system (warm cache), against dd, cp and
+# the kernel's floor for writing one file (dd from /dev/zero, into room
+# reserved first on the disk), in place with its fsync against dd
+# conv=fsync, on two cores, through the window too (offscreen and under
+# Xvfb); then the window's start to first paint against a minimal widget
+# program, instructions per byte (callgrind) and peak memory. The removal
+# of each output and the sync before each disk run are outside the timing.
 #   bench/compare.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS] [DISK_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -21,6 +24,8 @@ window_pass="$build/bench/zelvo-window-pass"
 first_paint="$build/bench/zelvo-first-paint"
 head -c $((size_mib * 1048576)) /dev/urandom >"$shm/src"
 cp "$shm/src" "$disk/src"
+cp "$shm/src" "$disk/inplace"
+blocks=$((size_mib * 8))
 : >"$shm/empty"
 cat "$disk/src" >/dev/null  # warm
 
@@ -40,20 +45,30 @@ source "$(dirname "$0")/timing.sh"
 key=Zelvo-key-7
 
 declare -A times
-names=(dd cp zelvo-pass dd-disk cp-disk zelvo-pass-disk zelvo-window-pass window-start-up)
+names=(dd cp floor zelvo-pass dd-disk cp-disk floor-disk zelvo-pass-disk dd-fsync-disk
+  in-place-disk dd-2-cores zelvo-pass-2-cores zelvo-window-pass window-start-up)
 [ -n "$display" ] && names+=(zelvo-window-pass-xvfb window-start-up-xvfb first-paint minimal-first-paint)
 for ((r = 0; r < rounds; r++)); do
   for name in "${names[@]}"; do
     rm -f "$shm/dst" "$disk/dst"
     # Each disk run starts with nothing dirty, whatever ran before it.
+    [[ $name == floor-disk ]] && fallocate -l $((size_mib * 1048576)) "$disk/dst"
     [[ $name == *-disk ]] && sync
     case $name in
       dd) t=$(seconds dd if="$shm/src" of="$shm/dst" bs=131072) ;;
       cp) t=$(seconds cp "$shm/src" "$shm/dst") ;;
+      floor) t=$(seconds dd if=/dev/zero of="$shm/dst" bs=131072 count=$blocks) ;;
       zelvo-pass) t=$(seconds "$pass" --key "$key" "$shm/src" "$shm/dst") ;;
       dd-disk) t=$(seconds dd if="$disk/src" of="$disk/dst" bs=131072) ;;
       cp-disk) t=$(seconds cp "$disk/src" "$disk/dst") ;;
+      floor-disk)
+        t=$(seconds dd if=/dev/zero of="$disk/dst" bs=131072 count=$blocks conv=notrunc) ;;
       zelvo-pass-disk) t=$(seconds "$pass" --key "$key" "$disk/src" "$disk/dst") ;;
+      dd-fsync-disk) t=$(seconds dd if="$disk/src" of="$disk/dst" bs=131072 conv=fsync) ;;
+      in-place-disk) t=$(seconds "$pass" --key "$key" "$disk/inplace" "$disk/inplace") ;;
+      dd-2-cores) t=$(seconds taskset -c 0,1 dd if="$shm/src" of="$shm/dst" bs=131072) ;;
+      zelvo-pass-2-cores)
+        t=$(seconds taskset -c 0,1 "$pass" --key "$key" "$shm/src" "$shm/dst") ;;
       zelvo-window-pass) t=$(seconds "$window_pass" "$shm/src" "$shm/dst" --key "$key") ;;
       window-start-up) t=$(seconds "$window_pass" "$shm/empty" "$shm/dst" --key "$key") ;;
       zelvo-window-pass-xvfb)
@@ -79,8 +94,16 @@ report() { echo "$1 $(ratio "${med[$2]}" "${med[$3]}")"; }
 less_start_up() { awk -v a="${med[$1]}" -v b="${med[$2]}" 'BEGIN {print a - b}'; }
 report "zelvo-pass / dd bs=131072, tmpfs:         " zelvo-pass dd
 report "zelvo-pass / cp, tmpfs:                   " zelvo-pass cp
+report "zelvo-pass / write floor, tmpfs:          " zelvo-pass floor
+report "cp / dd, tmpfs:                           " cp dd
+report "write floor / dd, tmpfs:                  " floor dd
 report "zelvo-pass / dd bs=131072, disk (warm):   " zelvo-pass-disk dd-disk
 report "zelvo-pass / cp, disk (warm):             " zelvo-pass-disk cp-disk
+report "zelvo-pass / write floor, disk:           " zelvo-pass-disk floor-disk
+report "cp / dd, disk:                            " cp-disk dd-disk
+report "write floor / dd, disk:                   " floor-disk dd-disk
+report "in place / dd conv=fsync, disk:           " in-place-disk dd-fsync-disk
+report "zelvo-pass / dd, two cores (tmpfs):       " zelvo-pass-2-cores dd-2-cores
 report "zelvo-window-pass / zelvo-pass, offscreen:" zelvo-window-pass zelvo-pass
 echo "  less its start-up ($(printf %.3f "${med[window-start-up]}") s):             $(ratio "$(less_start_up zelvo-window-pass window-start-up)" "${med[zelvo-pass]}")"
 if [ -n "$display" ]; then

@@ -1,6 +1,6 @@
 // The block loop of the pass: read a block, XOR it with the key, write it,
-// until a read gives nothing. For a file of more than one block a second
-// thread reads and encodes ahead while this one writes.
+// until a read gives nothing. A file of more than one block is worked by
+// two workers on alternating blocks (engine/block_workers.h).
 #pragma once
 
 #include <cstdint>

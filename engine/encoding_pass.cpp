@@ -1,6 +1,7 @@
 #include "engine/encoding_pass.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -51,6 +52,14 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   if (!out.open(host)) {
     input.close();
     return false;
+  }
+
+  // Room for the whole output up front: a full disk fails here, before
+  // anything is written, and the file system can lay the file out in one
+  // piece. A file system that cannot reserve is written all the same.
+  if (const int reserved = fs.reserve(out.fd(), opened.size);
+      reserved == -ENOSPC || reserved == -EDQUOT || reserved == -EFBIG) {
+    fail(fs, reserved, out.path());
   }
 
   std::int64_t blocks_done = 0;

@@ -46,6 +46,11 @@ class FileSystem {
   virtual long read(int fd, std::span<std::byte> data) = 0;
   // Writes all of data unless an error stops it; gives the count written.
   virtual long write(int fd, std::span<const std::byte> data) = 0;
+  // The same at an offset, leaving the file position alone.
+  virtual long read_at(int fd, std::span<std::byte> data, std::int64_t offset) = 0;
+  virtual long write_at(int fd, std::span<const std::byte> data, std::int64_t offset) = 0;
+  // Reserves room for `size` bytes without changing the file's size.
+  virtual int reserve(int fd, std::int64_t size) = 0;
   virtual int close(int fd) = 0;
   virtual int sync(int fd) = 0;
   virtual int sync_folder(const std::string& folder) = 0;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,29 @@ class PosixFileSystem final : public FileSystem {
       done += static_cast<std::size_t>(n);
     }
     return static_cast<long>(done);
+  }
+
+  long read_at(int fd, std::span<std::byte> data, std::int64_t offset) override {
+    return retried([&] { return ::pread(fd, data.data(), data.size(), offset); });
+  }
+
+  long write_at(int fd, std::span<const std::byte> data, std::int64_t offset) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = retried([&] {
+        return ::pwrite(fd, data.data() + done, data.size() - done,
+                        offset + static_cast<std::int64_t>(done));
+      });
+      if (n < 0) return n;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+  }
+
+  int reserve(int fd, std::int64_t size) override {
+    if (size <= 0) return 0;
+    return retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); });
   }
 
   int close(int fd) override {

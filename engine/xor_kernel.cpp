@@ -93,6 +93,18 @@ KeyStream::~KeyStream() {
   wipe(std::span(pattern_));
 }
 
+void KeyStream::apply_at(std::span<std::byte> data, std::uint64_t offset) const {
+  // The pattern is a whole number of keys, so the place in it is the
+  // offset modulo its length.
+  std::size_t at = static_cast<std::size_t>(offset % pattern_.size());
+  while (!data.empty()) {
+    const std::size_t run = std::min(data.size(), pattern_.size() - at);
+    kernel_(data.data(), pattern_.data() + at, run);
+    data = data.subspan(run);
+    at = 0;
+  }
+}
+
 void KeyStream::apply(std::span<std::byte> data) {
   while (!data.empty()) {
     const std::size_t run = std::min(data.size(), pattern_.size() - offset_);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ class KeyStream {
 
   // XORs data with the key from the current position on, and moves on.
   void apply(std::span<std::byte> data);
+  // XORs data that stands at `offset` of the file with the key bytes for
+  // that place, leaving the current position alone; safe from two threads.
+  void apply_at(std::span<std::byte> data, std::uint64_t offset) const;
 
  private:
   std::vector<std::byte> pattern_;

@@ -293,11 +293,16 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     const char* slowed;  // the side held back, so that the other runs ahead
     int code;
     std::size_t blocks_written;
+    const char* also_failing = "";  // a second failure, on a neighbouring block
+    int also_nth = 0;
   };
   const Case cases[] = {
       {"read of block 4, writing behind", "read", 4, -EIO, "write", EIO, 3},
       {"write of block 2, reading ahead", "write", 2, -ENOSPC, "", 101, 1},
       {"short write of block 3, reading ahead", "write", 3, 7, "", 101, 2},
+      // Both workers at once: the lower block's failure is the one reported.
+      {"write of block 2 and read of block 3", "write", 2, -ENOSPC, "", 101, 1, "read", 3},
+      {"read of block 3 and write of block 2", "read", 3, -EIO, "", 101, 1, "write", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,6 +311,8 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     write_file(dir / "src", data);
     RecordingFileSystem files;
     auto failure = fail_nth(c.failing, c.nth, c.result);
+    auto second_failure = fail_nth(c.also_failing, c.also_nth,
+                                   c.also_failing == std::string("read") ? -EIO : -ENOSPC);
     const std::string slowed = c.slowed;
     std::string written;  // the output as it stood when the pass gave up
     files.fault = [&](const std::string& call) -> std::optional<long> {
@@ -313,7 +320,8 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       if (call == "remove " + (dir / "dstzelvo")) written = read_file(dir / "dstzelvo");
-      return failure(call);
+      if (auto result = failure(call)) return result;
+      return *c.also_failing ? second_failure(call) : std::nullopt;
     };
 
     EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
@@ -435,6 +443,31 @@ TEST(PassFaults, TheFirstEstimateCountsASlowFirstWrite) {
   // 3 blocks of 3 s each, + 1 s.
   EXPECT_NE(trace.str().find("draw 14 273 |   10 Saniye Kaldi   |"), std::string::npos)
       << trace.str();
+}
+
+// The output's room is reserved before the first write: a disk without it
+// fails at once, with nothing written; a file system that cannot reserve
+// is written all the same.
+TEST(PassFaults, RoomForTheOutputIsReservedBeforeAnythingIsWritten) {
+  struct Case {
+    long reserved;
+    int code;
+  };
+  for (const Case& c : {Case{-ENOSPC, 101}, Case{-EDQUOT, 101}, Case{-EOPNOTSUPP, 0}}) {
+    SCOPED_TRACE(c.reserved);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(3 * B + 1);
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (call.starts_with("reserve")) return c.reserved;
+      return std::nullopt;
+    };
+    EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
+    EXPECT_EQ(files.called("write"), c.code == 0);
+    EXPECT_EQ(fs::exists(dir / "dst"), c.code == 0);
+    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+  }
 }
 
 TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
@@ -715,6 +748,11 @@ TEST(PassFaults, SizesBeyondTwoGibibytesKeepTheRangeInBoundsAndReadToTheEnd) {
       auto status = real_file_system().status(fd);
       if (status) status->size = size;
       return status;
+    };
+    // No disk has room for the size it is told.
+    files.fault = [](const std::string& call) -> std::optional<long> {
+      if (call.starts_with("reserve")) return 0;
+      return std::nullopt;
     };
     std::ostringstream trace;
     TraceHost host(&trace, Answer::yes);

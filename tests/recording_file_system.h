@@ -46,6 +46,18 @@ class RecordingFileSystem : public FileSystem {
   long write(int fd, std::span<const std::byte> data) override {
     return run("write " + std::to_string(fd), [&] { return real_.write(fd, data); });
   }
+  // Logged as read and write: the fault tests name the operation, not how
+  // the pass positions it.
+  long read_at(int fd, std::span<std::byte> data, std::int64_t offset) override {
+    const auto capped = read_cap ? data.first(std::min(data.size(), read_cap)) : data;
+    return run("read " + std::to_string(fd), [&] { return real_.read_at(fd, capped, offset); });
+  }
+  long write_at(int fd, std::span<const std::byte> data, std::int64_t offset) override {
+    return run("write " + std::to_string(fd), [&] { return real_.write_at(fd, data, offset); });
+  }
+  int reserve(int fd, std::int64_t size) override {
+    return run("reserve " + std::to_string(fd), [&] { return real_.reserve(fd, size); });
+  }
   int close(int fd) override {
     --open_files;  // a failed close still releases the descriptor (always on this thread)
     return run("close " + std::to_string(fd), [&] { return real_.close(fd); });

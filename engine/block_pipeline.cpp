@@ -1,5 +1,6 @@
 #include "engine/block_pipeline.h"
 
+#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -28,13 +29,13 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
   } wiped{buffer};
   for (bool last = false; !last;) {
     const long read = fs.read(files.input, buffer);
-    if (read < 0) fail(fs, read, files.input_path);
+    if (read < 0) fail(fs, read, files.input_path, IoStep::read);
     const std::span<std::byte> data(buffer.data(), static_cast<std::size_t>(read));
     key_stream.apply(data);
     const long written = fs.write(files.output, data);
-    if (written < 0) fail(fs, written, files.output_path);
+    if (written < 0) fail(fs, written, files.output_path, IoStep::write);
     // A short write that names no error is a full disk all the same.
-    if (written != read) throw IoError(101);
+    if (written != read) throw IoError(101).about(files.output_path, IoStep::write, ENOSPC);
     last = read == 0;
     turn(last);
   }

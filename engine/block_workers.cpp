@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -18,14 +19,16 @@
 namespace zelvo {
 namespace {
 
-// A block is written in tens of microseconds: a short spin usually sees
-// the turn come without the cost of sleeping and being woken.
-constexpr int kSpins = 1024;
+// A block is written in tens of microseconds: a short spin (some tens of
+// microseconds of pauses, checked every few) usually sees the turn come
+// without the cost of sleeping and being woken.
+constexpr int kSpins = 128;
+constexpr int kPausesPerSpin = 8;
 constexpr std::size_t kPageSize = 4096;
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+  for (int i = 0; i < kPausesPerSpin; ++i) __builtin_ia32_pause();
 #endif
 }
 
@@ -70,7 +73,7 @@ std::size_t fill(Work& work, std::uint64_t block, std::span<std::byte> buffer) {
   while (filled < buffer.size()) {
     const long n = work.fs.read_at(work.files.input, buffer.subspan(filled),
                                    offset_of(block) + static_cast<std::int64_t>(filled));
-    if (n < 0) fail(work.fs, n, work.files.input_path);
+    if (n < 0) fail(work.fs, n, work.files.input_path, IoStep::read);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
@@ -80,9 +83,10 @@ std::size_t fill(Work& work, std::uint64_t block, std::span<std::byte> buffer) {
 
 void write(Work& work, std::uint64_t block, std::span<const std::byte> data) {
   const long written = work.fs.write_at(work.files.output, data, offset_of(block));
-  if (written < 0) fail(work.fs, written, work.files.output_path);
+  if (written < 0) fail(work.fs, written, work.files.output_path, IoStep::write);
   // A short write that names no error is a full disk all the same.
-  if (written != static_cast<long>(data.size())) throw IoError(101);
+  if (written != static_cast<long>(data.size()))
+    throw IoError(101).about(work.files.output_path, IoStep::write, ENOSPC);
 }
 
 // One worker's share: blocks first, first + 2, ... until the end, a
@@ -144,9 +148,11 @@ class SecondWorker {
 }  // namespace
 
 bool TurnOrder::wait_for(std::uint64_t block, const std::function<void(std::uint64_t)>& advanced) {
+  std::uint64_t seen = std::numeric_limits<std::uint64_t>::max();
   for (int spins = 0;; ++spins) {
     const std::uint64_t state = state_.load();
-    if (advanced) advanced(state & ~kStopped);
+    if (advanced && state != seen) advanced(state & ~kStopped);
+    seen = state;
     if (state & kStopped) return false;
     if ((state & ~kStopped) >= block) return true;
     if (spins < kSpins) {

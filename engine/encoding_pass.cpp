@@ -59,23 +59,24 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   // piece. A file system that cannot reserve is written all the same.
   if (const int reserved = fs.reserve(out.fd(), opened.size);
       reserved == -ENOSPC || reserved == -EDQUOT || reserved == -EFBIG) {
-    fail(fs, reserved, out.path());
+    fail(fs, reserved, plan.destination, IoStep::write);
   }
 
   std::int64_t blocks_done = 0;
   double block_duration = 0;
   // The first block is timed over its read, encoding and write.
   const double start = clock();
-  encode_blocks(fs, {input.fd(), source, out.fd(), out.path()}, key, opened.size, [&](bool last) {
-    if (blocks_done == 0) block_duration = clock() - start;
-    host.draw_text(14, 273, Kalan_Sure(capped(blocks_done), blocks, block_duration));
-    host.set_progress_position(capped(blocks_done));
-    ++blocks_done;
-    // Once the last block is written the pass completes.
-    if (!last && environment.interrupted && environment.interrupted->load()) {
-      throw PassInterrupted();
-    }
-  });
+  encode_blocks(fs, {input.fd(), source, out.fd(), plan.destination}, key, opened.size,
+                [&](bool last) {
+                  if (blocks_done == 0) block_duration = clock() - start;
+                  host.draw_text(14, 273, Kalan_Sure(capped(blocks_done), blocks, block_duration));
+                  host.set_progress_position(capped(blocks_done));
+                  ++blocks_done;
+                  // Once the last block is written the pass completes.
+                  if (!last && environment.interrupted && environment.interrupted->load()) {
+                    throw PassInterrupted();
+                  }
+                });
 
   if (!plan.in_place) input.close();
   out.finish();

@@ -4,8 +4,24 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zelvo {
+
+// What the pass was doing when it failed, for a front that names the file
+// and the cause in its own words (the window shows the message alone).
+enum class IoStep {
+  unknown,
+  open_source,    // the source could not be opened
+  create_output,  // the output could not be created (or an existing one opened)
+  read,
+  write,
+  replace,      // the complete output could not take its place
+  not_regular,  // a folder, FIFO or device where a file was wanted
+  in_use,       // another pass holds the file
+  not_owner,    // in place on another user's file
+  gone,         // the output's every name went while it was written
+};
 
 class IoError : public std::runtime_error {
  public:
@@ -15,6 +31,18 @@ class IoError : public std::runtime_error {
   IoError(int code, const std::string& message);
   int code() const noexcept { return code_; }
 
+  // The file it is about (the destination's name, not the temporary one),
+  // the system's errno (0 when none), and the step.
+  const std::string& path() const noexcept { return path_; }
+  int cause() const noexcept { return cause_; }
+  IoStep step() const noexcept { return step_; }
+  IoError& about(std::string path, IoStep step, int cause = 0) {
+    path_ = std::move(path);
+    step_ = step;
+    cause_ = cause;
+    return *this;
+  }
+
   // The failure a POSIX errno stands for. A cause the table names gets the
   // table's code and message; any other keeps its errno as the code and
   // says so with the system's own words, "I/O error 5: Input/output error",
@@ -23,6 +51,9 @@ class IoError : public std::runtime_error {
 
  private:
   int code_;
+  std::string path_;
+  int cause_ = 0;
+  IoStep step_ = IoStep::unknown;
 };
 
 // The table's message for a code.

@@ -31,7 +31,7 @@ bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
 // say) is no output: success would be reported over nothing.
 void require_named(FileSystem& fs, const File& file) {
   const auto status = fs.status(file.fd());
-  if (status && status->links == 0) throw IoError(2);
+  if (status && status->links == 0) throw IoError(2).about(file.path(), IoStep::gone);
 }
 
 // Gives the file the owner and group of the one it replaces where that is
@@ -42,39 +42,45 @@ void take_ownership_and_mode(FileSystem& fs, const File& file, const FileStatus&
   if (fs.set_owner(file.fd(), model.owner, model.group) < 0) {
     fs.set_owner(file.fd(), static_cast<uid_t>(-1), model.group);
   }
-  checked(fs, fs.set_mode(file.fd(), model.mode), file.path());
+  checked(fs, fs.set_mode(file.fd(), model.mode), file.path(), IoStep::replace);
 }
 
 }  // namespace
 
-void fail(FileSystem& fs, long result, const std::string& path) {
+void fail(FileSystem& fs, long result, const std::string& path, IoStep step) {
   const int error = static_cast<int>(-result);
   bool folder_missing = false;
   if (error == ENOENT) {
     const auto folder = fs.status(folder_of(path), true);
     folder_missing = !folder || folder->kind != FileKind::directory;
   }
-  throw IoError::from_errno(error, folder_missing);
+  throw IoError::from_errno(error, folder_missing).about(path, step, error);
 }
 
-int checked(FileSystem& fs, int result, const std::string& path) {
-  if (result < 0) fail(fs, result, path);
+int checked(FileSystem& fs, int result, const std::string& path, IoStep step) {
+  if (result < 0) fail(fs, result, path, step);
   return result;
 }
 
 File open_source(FileSystem& fs, const std::string& path, FileStatus& status) {
   const auto named = fs.status(path, true);
-  if (named && named->kind != FileKind::regular) throw IoError(5);
-  File input(fs, checked(fs, fs.open_for_reading(path), path), path);
+  if (named && named->kind != FileKind::regular) {
+    throw IoError(5).about(path, IoStep::not_regular);
+  }
+  File input(fs, checked(fs, fs.open_for_reading(path), path, IoStep::open_source), path);
   const auto opened = fs.status(input.fd());
-  if (!opened || opened->kind != FileKind::regular) throw IoError(5);
+  if (!opened || opened->kind != FileKind::regular) {
+    throw IoError(5).about(path, IoStep::not_regular);
+  }
   status = *opened;
   return input;
 }
 
 void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
   // A file system that has no locks (ENOLCK, EOPNOTSUPP) is worked unlocked.
-  if (fs.lock(file.fd(), mode) == -EWOULDBLOCK) throw IoError(kFileInUse);
+  if (fs.lock(file.fd(), mode) == -EWOULDBLOCK) {
+    throw IoError(kFileInUse).about(file.path(), IoStep::in_use);
+  }
 }
 
 std::string temporary_path(const std::string& destination) {
@@ -108,10 +114,12 @@ OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStat
     // The new file would be the user's own: another user's file is not
     // taken from its owner.
     const uid_t user = ::geteuid();
-    if (user != 0 && opened.owner != user) throw IoError(5);
+    if (user != 0 && opened.owner != user) {
+      throw IoError(5).about(plan.destination, IoStep::not_owner);
+    }
   } else if (status && status->kind != FileKind::regular) {
     // Writing into a FIFO or a device would hang or go nowhere.
-    throw IoError(5);
+    throw IoError(5).about(destination, IoStep::not_regular);
   }
   return plan;
 }
@@ -143,7 +151,9 @@ std::optional<File> Output::probe(PassHost& host, const std::string& path, bool&
   File existing(fs_, fd, path);
   // Swapped for a FIFO or a device since the plan: refused, not asked about.
   const auto status = fs_.status(existing.fd());
-  if (!status || status->kind != FileKind::regular) throw IoError(5);
+  if (!status || status->kind != FileKind::regular) {
+    throw IoError(5).about(path, IoStep::not_regular);
+  }
   // The source is held by this pass already when it is also this file.
   if (!same_file(source_, status)) hold_lock(fs_, existing, LockMode::exclusive);
   refused = host.ask(std::string(kReplaceTitle), std::string(kReplaceText), path) != Answer::yes;
@@ -163,7 +173,9 @@ bool Output::open(PassHost& host) {
     // it would not be written over.
     int error = 0;
     replaced_ = probe(host, plan_.destination, refused, &error);
-    if (!replaced_ && error != -ENOENT) fail(fs_, error, plan_.destination);
+    if (!replaced_ && error != -ENOENT) {
+      fail(fs_, error, plan_.destination, IoStep::create_output);
+    }
     if (refused) {
       replaced_->close();
       return false;
@@ -185,12 +197,13 @@ bool Output::open(PassHost& host) {
         if (replaced_) replaced_->close();
         return false;
       }
-      checked(fs_, fs_.remove(temporary_), temporary_);
+      checked(fs_, fs_.remove(temporary_), temporary_, IoStep::create_output);
       leftover->close();
     }
     fd = fs_.create_new(temporary_, mode);
   }
-  file_.emplace(fs_, checked(fs_, fd, temporary_), temporary_);
+  // Named by the destination: the temporary name is this program's affair.
+  file_.emplace(fs_, checked(fs_, fd, plan_.destination, IoStep::create_output), temporary_);
   temporary_created_ = true;
   hold_lock(fs_, *file_, LockMode::exclusive);
   return true;
@@ -200,7 +213,7 @@ void Output::finish() {
   if (plan_.in_place) {
     // The source is replaced: the output is on disk before it takes its
     // name.
-    checked(fs_, fs_.sync(file_->fd()), file_->path());
+    checked(fs_, fs_.sync(file_->fd()), plan_.destination, IoStep::write);
     take_ownership_and_mode(fs_, *file_, source_);
   } else if (replaced_) {
     if (const auto replaced = fs_.status(replaced_->fd())) {
@@ -215,9 +228,9 @@ void Output::finish() {
   // opened and locked (another pass that renamed its output over it): that
   // one is not replaced by what was read from the old.
   if (plan_.in_place && !same_file(source_, fs_.status(plan_.destination, true))) {
-    throw IoError(kFileInUse);
+    throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
   }
-  checked(fs_, fs_.rename(temporary_, plan_.destination), plan_.destination);
+  checked(fs_, fs_.rename(temporary_, plan_.destination), plan_.destination, IoStep::replace);
   temporary_created_ = false;
   if (plan_.in_place) fs_.sync_folder(folder_of(plan_.destination));
   // In place the file stays open until now, so that the replacement is

@@ -7,13 +7,15 @@
 #include <utility>
 
 #include "engine/file_system.h"
+#include "engine/io_error.h"
 #include "engine/pass_host.h"
 
 namespace zelvo {
 
-// Throws the IoError of a seam call's -errno result.
-[[noreturn]] void fail(FileSystem& fs, long result, const std::string& path);
-int checked(FileSystem& fs, int result, const std::string& path);
+// Throws the IoError of a seam call's -errno result, about the path.
+[[noreturn]] void fail(FileSystem& fs, long result, const std::string& path,
+                       IoStep step = IoStep::unknown);
+int checked(FileSystem& fs, int result, const std::string& path, IoStep step = IoStep::unknown);
 
 // An open file that is closed on every path; close() reports, the
 // destructor (reached only when something already failed) does not.

@@ -31,7 +31,8 @@ ssize_t retried_unless_stopped(const std::atomic<bool>* interrupted, Call call) 
 
 }  // namespace
 
-void encode_stream(int in, int out, std::string_view key, const std::atomic<bool>* interrupted) {
+void encode_stream(int in, int out, std::string_view key, const std::atomic<bool>* interrupted,
+                   std::string_view in_name, std::string_view out_name) {
   if (key.empty()) throw std::invalid_argument("the key is empty");
   KeyStream key_stream(key);
   std::vector<std::byte> buffer(kBlockSize);
@@ -44,14 +45,20 @@ void encode_stream(int in, int out, std::string_view key, const std::atomic<bool
     if (stopped(interrupted)) throw PassInterrupted();
     const ssize_t read = retried_unless_stopped(
         interrupted, [&] { return ::read(in, buffer.data(), buffer.size()); });
-    if (read < 0) throw IoError::from_errno(errno);
+    if (read < 0) {
+      const int error = errno;
+      throw IoError::from_errno(error).about(std::string(in_name), IoStep::read, error);
+    }
     if (read == 0) return;
     const std::span<std::byte> data(buffer.data(), static_cast<std::size_t>(read));
     key_stream.apply(data);
     for (std::size_t done = 0; done < data.size();) {
       const ssize_t written = retried_unless_stopped(
           interrupted, [&] { return ::write(out, data.data() + done, data.size() - done); });
-      if (written < 0) throw IoError::from_errno(errno);
+      if (written < 0) {
+        const int error = errno;
+        throw IoError::from_errno(error).about(std::string(out_name), IoStep::write, error);
+      }
       done += static_cast<std::size_t>(written);
     }
   }

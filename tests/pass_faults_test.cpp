@@ -310,9 +310,20 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     const std::string data = testing::random_bytes(8 * B + 3);
     write_file(dir / "src", data);
     RecordingFileSystem files;
-    auto failure = fail_nth(c.failing, c.nth, c.result);
-    auto second_failure = fail_nth(c.also_failing, c.also_nth,
-                                   c.also_failing == std::string("read") ? -EIO : -ENOSPC);
+    // Writes go in block order, so the n-th write is block n; two workers
+    // read at once, so a read is picked by its block's offset.
+    const auto failing = [](const std::string& what, int block, long result) {
+      const std::string at = " at " + std::to_string(static_cast<std::size_t>(block - 1) * B);
+      return [what, at, result, nth = fail_nth(what, block, result)](
+                 const std::string& call) mutable -> std::optional<long> {
+        if (what != "read") return nth(call);
+        if (call.starts_with("read") && call.ends_with(at)) return result;
+        return std::nullopt;
+      };
+    };
+    auto failure = failing(c.failing, c.nth, c.result);
+    auto second_failure =
+        failing(c.also_failing, c.also_nth, c.also_failing == std::string("read") ? -EIO : -ENOSPC);
     const std::string slowed = c.slowed;
     std::string written;  // the output as it stood when the pass gave up
     files.fault = [&](const std::string& call) -> std::optional<long> {

@@ -47,10 +47,11 @@ class RecordingFileSystem : public FileSystem {
     return run("write " + std::to_string(fd), [&] { return real_.write(fd, data); });
   }
   // Logged as read and write: the fault tests name the operation, not how
-  // the pass positions it.
+  // the pass positions it (a read says where, since two workers read).
   long read_at(int fd, std::span<std::byte> data, std::int64_t offset) override {
     const auto capped = read_cap ? data.first(std::min(data.size(), read_cap)) : data;
-    return run("read " + std::to_string(fd), [&] { return real_.read_at(fd, capped, offset); });
+    return run("read " + std::to_string(fd) + " at " + std::to_string(offset),
+               [&] { return real_.read_at(fd, capped, offset); });
   }
   long write_at(int fd, std::span<const std::byte> data, std::int64_t offset) override {
     return run("write " + std::to_string(fd), [&] { return real_.write_at(fd, data, offset); });

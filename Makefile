@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 	qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core \
 	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file \
-	at-spi2-core python3-pyatspi dbus jwm xdotool
+	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales
 
 .PHONY: setup configure build test sanitize run bench install package clean
 
@@ -19,6 +19,12 @@ setup:
 	  echo "Installing missing packages:" $$missing; \
 	  $$sudo apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y --no-install-recommends $$missing; \
+	fi
+	@# The command line's Turkish messages and answers are tested under tr_TR.UTF-8.
+	@if ! locale -a 2>/dev/null | grep -qix 'tr_TR\.utf-\?8'; then \
+	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  echo "Generating the tr_TR.UTF-8 locale"; \
+	  $$sudo localedef -i tr_TR -f UTF-8 tr_TR.UTF-8 || echo "(no tr_TR.UTF-8: the Turkish checks are skipped)"; \
 	fi
 
 configure: setup

@@ -23,7 +23,13 @@ constexpr const char* kHelp =
     "\n"
     "Options:\n"
     "  -h, --help     Show this help.\n"
-    "  -v, --version  Show the version.\n";
+    "  -V, --version  Show the version.\n";
+
+constexpr const char* kVersion = "zelvo-encoder (Zelvo's Encoder) " ZELVO_VERSION
+                                 "\n"
+                                 "Copyright (C) 2026 Zelvo.\n"
+                                 "License: proprietary; all rights reserved.\n"
+                                 "There is NO WARRANTY, to the extent permitted by law.\n";
 
 }  // namespace
 
@@ -39,7 +45,9 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
   // --version answer without a display.
   QCommandLineParser parser;
   const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
+  // -V, as the command line takes it.
+  const QCommandLineOption version({"V", "version"}, "Show the version.");
+  parser.addOption(version);
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (!parser.parse(arguments)) {
@@ -51,8 +59,8 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
     return 0;
   }
   if (parser.isSet(version)) {
-    std::puts("zelvo-encoder " ZELVO_VERSION);
-    return 0;
+    std::fputs(kVersion, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {

@@ -7,18 +7,22 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "cli/i18n.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/password.h"
 #include "cli/printable.h"
 #include "cli/terminal_host.h"
+#include "cli/terminal_width.h"
 #include "engine/encoding_pass.h"
 #include "engine/file_size_signal.h"
 #include "engine/io_error.h"
+#include "engine/pass_files.h"
 #include "engine/secrets.h"
 #include "engine/stop_signals.h"
 #include "engine/stream_pass.h"
@@ -36,35 +40,188 @@ int stopped_status() {
   return 128 + (stop_signal() != 0 ? stop_signal() : SIGINT);
 }
 
+void say(const std::string& message) {
+  std::cerr << "zelvo-encode: " << message << '\n';
+}
+
 void report(const std::string& file, const std::string& message) {
-  std::cerr << "zelvo-encode: " << printable(file) << ": " << message << '\n';
+  say(printable(file) + ": " + message);
 }
 
 // Help or version lost on a full disk or a closed pipe is a failure, not
 // a success.
 int written_out(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::cerr << "zelvo-encode: standard output: " << std::strerror(errno) << '\n';
+    say(format(_("standard output: %s"), reason(errno).c_str()));
     return kFailed;
   }
   return status;
 }
 
-std::string output_of(const Options& options, const std::string& file) {
-  if (options.in_place) return file;
-  return options.output.value_or(file + ".zvx");
+std::string version_text() {
+  return format(_("zelvo-encode (Zelvo's Encoder) %s\n"
+                  "Copyright (C) 2026 Zelvo.\n"
+                  "License: proprietary; all rights reserved.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n"),
+                ZELVO_VERSION);
 }
 
-std::int64_t size_of(const std::string& file) {
-  struct stat st {};
-  return ::stat(file.c_str(), &st) == 0 ? st.st_size : 0;
+bool ends_with_suffix(const std::string& file, const std::string& suffix) {
+  const std::string name = std::filesystem::path(file).filename().string();
+  return name.size() > suffix.size() && name.ends_with(suffix);
 }
+
+// One run over the files: the options, the key, the host, and the status
+// each file's outcome adds to.
+class Run {
+ public:
+  Run(const Options& options, const std::string& key, const std::atomic<bool>& interrupted)
+      : options_(options),
+        key_(key),
+        interrupted_(interrupted),
+        progress_(!options.quiet && !options.to_stdout && progress_line_wanted()),
+        host_(options.replace, progress_, interrupted) {
+    environment_.interrupted = &interrupted;
+    environment_.never_replace = options.replace == Replace::never;
+  }
+
+  int status() const { return status_; }
+  // A signal stopped a folder's walk before its end.
+  bool cut_short() const { return cut_short_; }
+
+  // False once the run must stop (a signal).
+  bool take(const std::string& file) {
+    try {
+      if (file == "-") {
+        encode_stream(STDIN_FILENO, STDOUT_FILENO, key_, &interrupted_, _("standard input"),
+                      _("standard output"));
+      } else if (options_.to_stdout) {
+        to_standard_output(file);
+      } else {
+        take_path(file);
+      }
+    } catch (const IoError& error) {
+      say(describe(error));
+      status_ = kFailed;
+    } catch (const PassInterrupted&) {
+      if (progress_) std::cerr << '\n';
+      report(file, _("interrupted"));
+      status_ = stopped_status();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void skip(const std::string& file, const std::string& why) {
+    report(file, why);
+    status_ = kFailed;
+  }
+
+  void take_path(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (!options_.recursive) return skip(file, _("is a directory -- skipped"));
+      return walk(file);
+    }
+    take_file(file, false);
+  }
+
+  // Symlinks are not followed; only regular files that the naming rules
+  // select are taken.
+  void walk(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator entries(folder, error);
+    if (error) return skip(folder, reason(error.value()));
+    for (const fs::recursive_directory_iterator end; entries != end; entries.increment(error)) {
+      if (error) {
+        skip(entries->path().string(), reason(error.value()));
+        error.clear();
+        continue;
+      }
+      if (interrupted_.load()) {
+        cut_short_ = true;
+        return;
+      }
+      const fs::file_status status = entries->symlink_status(error);
+      if (error || !fs::is_regular_file(status)) continue;
+      take_file(entries->path().string(), true);
+    }
+  }
+
+  // The output's name by the rules of the options; empty (and why in
+  // `why`, unless walked files are only being picked) when there is none.
+  std::optional<std::string> output_of(const std::string& file, std::string& why) const {
+    if (options_.in_place) return file;
+    if (options_.output) return *options_.output;
+    const std::string& suffix = options_.suffix;
+    if (options_.decode) {
+      if (ends_with_suffix(file, suffix)) return file.substr(0, file.size() - suffix.size());
+      why = format(_("has no %s suffix -- skipped"), printable(suffix).c_str());
+      return std::nullopt;
+    }
+    if (ends_with_suffix(file, suffix) && !options_.forced) {
+      why = format(_("already has the %s suffix -- skipped (use -d to decode)"),
+                   printable(suffix).c_str());
+      return std::nullopt;
+    }
+    return file + suffix;
+  }
+
+  void take_file(const std::string& file, bool walked) {
+    std::string why;
+    const std::optional<std::string> output = output_of(file, why);
+    if (!output) {
+      if (!walked) skip(file, why);
+      return;
+    }
+    struct stat st {};
+    if (options_.in_place && !options_.forced && ::stat(file.c_str(), &st) == 0 &&
+        st.st_nlink > 1) {
+      // Its other names would keep the plain text.
+      const auto others = static_cast<unsigned long>(st.st_nlink - 1);
+      return skip(file, format(ngettext("has %lu other link -- unchanged",
+                                        "has %lu other links -- unchanged", others),
+                               others));
+    }
+    host_.start(file, progress_ && ::stat(file.c_str(), &st) == 0 ? st.st_size : 0);
+    if (sifrele(host_, file, *output, key_, environment_)) {
+      host_.finish();
+    } else {
+      skip(file, host_.refusal());
+    }
+  }
+
+  // -c: the file's output on standard output, the file as it is.
+  void to_standard_output(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return skip(file, _("is a directory -- skipped"));
+    }
+    FileSystem& fs = real_file_system();
+    FileStatus opened;
+    const File input = open_source(fs, file, opened);
+    hold_lock(fs, input, LockMode::shared);  // not while another pass writes it
+    encode_stream(input.fd(), STDOUT_FILENO, key_, &interrupted_, file, _("standard output"));
+  }
+
+  const Options& options_;
+  const std::string& key_;
+  const std::atomic<bool>& interrupted_;
+  bool progress_;
+  TerminalHost host_;
+  PassEnvironment environment_;
+  int status_ = kDone;
+  bool cut_short_ = false;
+};
 
 }  // namespace
 
 int encode_files(int argc, char** argv) {
   ignore_file_size_signal();
   keep_memory_private();
+  start_translations();
   // The pass's block buffer then comes from the heap and is reused from
   // file to file, instead of being mapped and unmapped for each.
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
@@ -76,68 +233,51 @@ int encode_files(int argc, char** argv) {
   try {
     options = parse_options(argc, argv);
   } catch (const UsageError& error) {
-    std::cerr << "zelvo-encode: " << printable(error.what()) << "\nTry 'zelvo-encode --help'.\n";
+    say(printable(error.what()));
+    std::cerr << _("Try 'zelvo-encode --help'.") << '\n';
     return kUsageError;
   }
   if (options.help) {
-    std::cout << kUsageText;
+    std::cout << usage_text();
     return written_out(kDone);
   }
   if (options.version) {
-    std::cout << "zelvo-encode " ZELVO_VERSION "\n";
+    std::cout << version_text();
     return written_out(kDone);
+  }
+  bool to_stdout = options.to_stdout;
+  for (const std::string& file : options.files) to_stdout = to_stdout || file == "-";
+  if (to_stdout && ::isatty(STDOUT_FILENO) && !options.forced) {
+    say(_("encoded data is not written to a terminal (use -f to force)"));
+    return kFailed;
   }
 
   std::string key;
   try {
     key = read_password(options, interrupted);
   } catch (const PasswordError& error) {
-    std::cerr << "zelvo-encode: " << printable(error.what()) << '\n';
+    say(printable(error.what()));
     return kFailed;
   } catch (const PassInterrupted&) {
-    std::cerr << "\nzelvo-encode: interrupted\n";
+    std::cerr << '\n';
+    say(_("interrupted"));
     return stopped_status();
   }
 
-  const bool progress = !options.quiet && ::isatty(STDERR_FILENO);
-  TerminalHost host(options.replace, progress, interrupted);
-  PassEnvironment environment;
-  environment.interrupted = &interrupted;
-
-  int status = kDone;
+  Run run(options, key, interrupted);
+  bool cut_short = false;
   for (const std::string& file : options.files) {
     // A file whose last block is written is done, whenever the signal came;
     // the run stops before the next.
-    if (interrupted.load()) {
-      status = stopped_status();
-      break;
-    }
-    try {
-      if (file == "-") {
-        encode_stream(STDIN_FILENO, STDOUT_FILENO, key, &interrupted);
-        continue;
-      }
-      host.start(file, progress ? size_of(file) : 0);
-      if (sifrele(host, file, output_of(options, file), key, environment)) {
-        host.finish();
-      } else {
-        report(file, host.refusal());
-        status = kFailed;
-      }
-    } catch (const IoError& error) {
-      report(file, error.what());
-      status = kFailed;
-    } catch (const PassInterrupted&) {
-      if (progress) std::cerr << '\n';
-      report(file, "interrupted");
-      status = stopped_status();
+    if (interrupted.load() || !run.take(file)) {
+      cut_short = true;
       break;
     }
   }
-  // A reader that went away ends the run like the other signals.
-  if (stop_signal() == SIGPIPE) status = stopped_status();
   wipe(key);
-  return status;
+  // A reader that went away ends the run like the other signals.
+  if (cut_short || run.cut_short() || stop_signal() == SIGPIPE) return stopped_status();
+  return run.status();
 }
 
 }  // namespace zelvo::cli

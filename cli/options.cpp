@@ -5,44 +5,55 @@
 #include <charconv>
 #include <string_view>
 
+#include "cli/i18n.h"
+
 namespace zelvo::cli {
 
-const char* const kUsageText =
-    "Usage: zelvo-encode [OPTIONS] FILE...\n"
-    "Encodes each FILE with a password: every byte XOR the next byte of the\n"
-    "repeating password (its Windows-1254 bytes). The same command with the\n"
-    "same password gives the file back. This hides a file from a casual look;\n"
-    "it is not encryption.\n"
-    "\n"
-    "Output (by default FILE.zvx beside FILE):\n"
-    "  -o, --output=PATH      write the output to PATH (one FILE only)\n"
-    "  -i, --in-place         replace each FILE with its output\n"
-    "  -f, --force            replace an existing output without asking\n"
-    "  -n, --no-clobber       never replace an existing output: skip the file\n"
-    "An existing output is otherwise asked about on the terminal, and skipped\n"
-    "when there is none.\n"
-    "\n"
-    "Password (else asked twice on the terminal, without echo):\n"
-    "      --password-file=F  the first line of file F (- for standard input)\n"
-    "      --password-fd=N    the first line read from file descriptor N\n"
-    "\n"
-    "  -q, --quiet            no progress line\n"
-    "  -h, --help             show this help\n"
-    "  -V, --version          show the version\n"
-    "\n"
-    "A FILE of - encodes standard input to standard output.\n"
-    "Exit status: 0 when every file was done, 1 when a file failed or was\n"
-    "skipped, 2 for a usage error, 128 + N when signal N stopped it (130 for\n"
-    "Ctrl-C); a file whose last block was written by then is done.\n";
+std::string usage_text() {
+  return _(
+      "Usage: zelvo-encode [OPTION]... FILE...\n"
+      "Encodes each FILE with a password: every byte XOR the next byte of the\n"
+      "repeating password (its Windows-1254 bytes). The same command with the\n"
+      "same password gives the file back. This hides a file from a casual look;\n"
+      "it is not encryption.\n"
+      "\n"
+      "Output (by default FILE.zvx beside FILE):\n"
+      "  -d, --decode           FILE.zvx gives FILE (the same pass, other names)\n"
+      "  -S, --suffix=SUF       the suffix instead of .zvx, both ways\n"
+      "  -c, --stdout           write to standard output, leave the files as they are\n"
+      "  -o, --output=PATH      write the output to PATH (one FILE only; - is\n"
+      "                         standard output)\n"
+      "  -i, --in-place         replace each FILE with its output\n"
+      "  -r, --recursive        do the files under each FILE that is a folder\n"
+      "  -f, --force            replace an existing output without asking; also do\n"
+      "                         a FILE that has the suffix, other hard links, or\n"
+      "                         encoded data for a terminal\n"
+      "  -n, --no-clobber       never replace an existing output: skip the file\n"
+      "An existing output is otherwise asked about on the terminal, and skipped\n"
+      "when there is none.\n"
+      "\n"
+      "Password (else asked twice on the terminal, without echo):\n"
+      "      --password-file=F  the first line of file F (- for standard input)\n"
+      "      --password-fd=N    the first line read from file descriptor N\n"
+      "\n"
+      "  -q, --quiet            no progress line\n"
+      "  -h, --help             show this help\n"
+      "  -V, --version          show the version\n"
+      "\n"
+      "A FILE of - encodes standard input to standard output.\n"
+      "Exit status: 0 when every file was done, 1 when a file failed or was\n"
+      "skipped, 2 for a usage error, 128 + N when signal N stopped it (130 for\n"
+      "Ctrl-C); a file whose last block was written by then is done.\n");
+}
 
 namespace {
 
 int descriptor(std::string_view text) {
   int value = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
-    throw UsageError("--password-fd takes a file descriptor number, not '" + std::string(text) +
-                     "'");
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+    throw UsageError(format(_("--password-fd takes a file descriptor number, not '%s'"),
+                            std::string(text).c_str()));
   }
   return value;
 }
@@ -52,8 +63,12 @@ int descriptor(std::string_view text) {
 Options parse_options(int argc, char** argv) {
   enum { kPasswordFile = 256, kPasswordFd };
   static const option kLong[] = {
+      {"decode", no_argument, nullptr, 'd'},
+      {"suffix", required_argument, nullptr, 'S'},
+      {"stdout", no_argument, nullptr, 'c'},
       {"output", required_argument, nullptr, 'o'},
       {"in-place", no_argument, nullptr, 'i'},
+      {"recursive", no_argument, nullptr, 'r'},
       {"force", no_argument, nullptr, 'f'},
       {"no-clobber", no_argument, nullptr, 'n'},
       {"password-file", required_argument, nullptr, kPasswordFile},
@@ -64,20 +79,37 @@ Options parse_options(int argc, char** argv) {
       {nullptr, 0, nullptr, 0},
   };
   Options options;
-  bool forced = false;
   bool no_clobber = false;
   opterr = 0;  // the message is ours
-  optind = 1;
-  for (int c; (c = ::getopt_long(argc, argv, "+o:ifnqhV", kLong, nullptr)) != -1;) {
+  optind = 0;  // a fresh scan, permuting options and files as GNU tools do
+  for (int c; (c = ::getopt_long(argc, argv, "dS:co:irfnqhV", kLong, nullptr)) != -1;) {
     switch (c) {
+      case 'd':
+        options.decode = true;
+        break;
+      case 'S':
+        options.suffix = optarg;
+        if (options.suffix.empty()) throw UsageError(_("the suffix may not be empty"));
+        break;
+      case 'c':
+        options.to_stdout = true;
+        break;
       case 'o':
-        options.output = optarg;
+        if (std::string_view(optarg) == "-") {
+          options.to_stdout = true;
+        } else {
+          options.output = optarg;
+          if (options.output->empty()) throw UsageError(_("-o needs a path"));
+        }
         break;
       case 'i':
         options.in_place = true;
         break;
+      case 'r':
+        options.recursive = true;
+        break;
       case 'f':
-        forced = true;
+        options.forced = true;
         break;
       case 'n':
         no_clobber = true;
@@ -98,34 +130,42 @@ Options parse_options(int argc, char** argv) {
         options.version = true;
         break;
       default:
-        throw UsageError(
-            optopt ? std::string("unknown option or missing value: -") + static_cast<char>(optopt)
-                   : std::string("unknown option or missing value: ") + argv[optind - 1]);
+        if (optopt != 0 && c == '?' &&
+            std::string_view("So").find(static_cast<char>(optopt)) != std::string_view::npos) {
+          throw UsageError(format(_("option -%c needs a value"), optopt));
+        }
+        throw UsageError(format(
+            _("unknown option: %s"),
+            optopt ? (std::string("-") + static_cast<char>(optopt)).c_str() : argv[optind - 1]));
     }
   }
   if (options.help || options.version) return options;
   options.files.assign(argv + optind, argv + argc);
 
-  if (options.files.empty()) throw UsageError("no FILE given");
-  if (forced && no_clobber) throw UsageError("-f and -n exclude each other");
-  options.replace = forced ? Replace::always : no_clobber ? Replace::never : Replace::ask;
-  if (options.output && options.in_place) throw UsageError("-o and -i exclude each other");
-  if (options.output && options.files.size() != 1) throw UsageError("-o takes exactly one FILE");
-  if (options.output && options.output->empty()) throw UsageError("-o needs a path");
+  if (options.files.empty()) throw UsageError(_("no FILE given"));
+  if (options.forced && no_clobber) throw UsageError(_("-f and -n exclude each other"));
+  options.replace = options.forced ? Replace::always : no_clobber ? Replace::never : Replace::ask;
+  const int outputs =
+      (options.output ? 1 : 0) + (options.in_place ? 1 : 0) + (options.to_stdout ? 1 : 0);
+  if (outputs > 1) throw UsageError(_("-o, -c and -i exclude each other"));
+  if (options.output && options.files.size() != 1) {
+    throw UsageError(_("-o takes exactly one FILE"));
+  }
   if (options.password_file && options.password_fd) {
-    throw UsageError("--password-file and --password-fd exclude each other");
+    throw UsageError(_("--password-file and --password-fd exclude each other"));
   }
   int streams = 0;
   for (const std::string& file : options.files) {
-    if (file.empty()) throw UsageError("an empty FILE name");
+    if (file.empty()) throw UsageError(_("an empty FILE name"));
     streams += file == "-";
   }
-  if (streams > 1) throw UsageError("- may be given once");
+  if (streams > 1) throw UsageError(_("- may be given once"));
   if (streams == 1 && (options.output || options.in_place)) {
-    throw UsageError("- writes to standard output: -o and -i do not apply to it");
+    throw UsageError(_("- writes to standard output: -o and -i do not apply to it"));
   }
-  if (streams == 1 && (options.password_file == "-" || options.password_fd == 0)) {
-    throw UsageError("standard input cannot hold both the password and the data");
+  const bool stdin_read = streams == 1;
+  if (stdin_read && (options.password_file == "-" || options.password_fd == 0)) {
+    throw UsageError(_("standard input cannot hold both the password and the data"));
   }
   return options;
 }

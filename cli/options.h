@@ -13,7 +13,12 @@ enum class Replace { ask, always, never };
 struct Options {
   std::vector<std::string> files;  // "-" is standard input to standard output
   std::optional<std::string> output;
+  bool to_stdout = false;  // -c, or -o -
   bool in_place = false;
+  bool decode = false;  // names: FILE.zvx gives FILE
+  std::string suffix = ".zvx";
+  bool recursive = false;
+  bool forced = false;  // -f: also past the suffix, link and terminal checks
   Replace replace = Replace::ask;
   std::optional<std::string> password_file;  // "-" is standard input
   std::optional<int> password_fd;
@@ -28,8 +33,10 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Options may follow the files, as GNU tools take them; "--" ends them.
 Options parse_options(int argc, char** argv);
 
-extern const char* const kUsageText;
+// The help, in the user's language.
+std::string usage_text();
 
 }  // namespace zelvo::cli

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/i18n.h"
 #include "cli/line_reader.h"
 #include "cli/terminal.h"
 #include "engine/encoding_pass.h"
@@ -23,10 +24,10 @@ std::string first_line(int fd, const std::string& source, const std::atomic<bool
   Line line = read_line(fd, &interrupted, kLongest);
   if (line.error != 0 || line.too_long) {
     wipe(line.text);
-    throw PasswordError(line.too_long ? "the password from " + source + " is longer than " +
-                                            std::to_string(kLongest) + " bytes"
-                                      : "cannot read the password from " + source + ": " +
-                                            std::strerror(line.error));
+    throw PasswordError(line.too_long ? format(_("the password from %s is longer than %zu bytes"),
+                                               source.c_str(), kLongest)
+                                      : format(_("cannot read the password from %s: %s"),
+                                               source.c_str(), std::strerror(line.error)));
   }
   return std::move(line.text);
 }
@@ -35,16 +36,22 @@ std::string typed_twice(const std::atomic<bool>& interrupted) {
   std::optional<Terminal> terminal = Terminal::open();
   if (!terminal) {
     throw PasswordError(
-        "no terminal to ask for the password: give --password-file or --password-fd");
+        _("no terminal to ask for the password: give --password-file or --password-fd"));
   }
-  std::optional<std::string> first = terminal->ask_line("Password: ", false, &interrupted);
+  std::optional<std::string> first = terminal->ask_line(_("Password: "), false, &interrupted);
   std::optional<std::string> again =
-      first ? terminal->ask_line("Password again: ", false, &interrupted) : std::nullopt;
-  const bool same = first && again && *first == *again;
-  if (again) wipe(*again);
-  if (!same) {
+      first ? terminal->ask_line(_("Password again: "), false, &interrupted) : std::nullopt;
+  if (!first || !again) {
+    // Ctrl-D: the terminal echoed no line end.
+    terminal->write("\n");
     if (first) wipe(*first);
-    throw PasswordError("the two passwords differ");
+    throw PasswordError(_("no password was given"));
+  }
+  const bool same = *first == *again;
+  wipe(*again);
+  if (!same) {
+    wipe(*first);
+    throw PasswordError(_("the two passwords differ"));
   }
   return *first;
 }
@@ -54,10 +61,10 @@ std::string typed_twice(const std::atomic<bool>& interrupted) {
 std::string read_password(const Options& options, const std::atomic<bool>& interrupted) {
   std::string text;
   if (options.password_fd) {
-    text = first_line(*options.password_fd, "descriptor " + std::to_string(*options.password_fd),
+    text = first_line(*options.password_fd, format(_("descriptor %d"), *options.password_fd),
                       interrupted);
   } else if (options.password_file == "-") {
-    text = first_line(STDIN_FILENO, "standard input", interrupted);
+    text = first_line(STDIN_FILENO, _("standard input"), interrupted);
   } else if (options.password_file) {
     // A FIFO without a writer waits here: a signal that asks to stop ends
     // the wait as it ends a read.
@@ -67,8 +74,8 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
       if (fd < 0 && errno == EINTR && interrupted.load()) throw PassInterrupted();
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-      throw PasswordError("cannot open the password file " + *options.password_file + ": " +
-                          std::strerror(errno));
+      throw PasswordError(format(_("cannot open the password file %s: %s"),
+                                 options.password_file->c_str(), std::strerror(errno)));
     }
     try {
       text = first_line(fd, *options.password_file, interrupted);
@@ -81,12 +88,12 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
     text = typed_twice(interrupted);
   }
 
-  if (text.empty()) throw PasswordError("the password is empty");
+  if (text.empty()) throw PasswordError(_("the password is empty"));
   // The window could never take such a password, and a password of NULs
   // alone leaves every byte as it was.
   if (text.find('\0') != std::string::npos) {
     wipe(text);
-    throw PasswordError("the password holds a NUL byte");
+    throw PasswordError(_("the password holds a NUL byte"));
   }
   std::size_t at = 0;
   std::optional<std::string> bytes = windows_1254_bytes(text, &at);
@@ -96,8 +103,9 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
                                                  [](char c) { return (c & 0xC0) != 0x80; }));
   wipe(text);
   if (!bytes) {
-    throw PasswordError("character " + std::to_string(character) +
-                        " of the password is not in the Turkish Windows code page (1254)");
+    throw PasswordError(
+        format(_("character %zu of the password is not in the Turkish Windows code page (1254)"),
+               character));
   }
   return std::move(*bytes);
 }

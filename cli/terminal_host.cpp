@@ -1,13 +1,15 @@
 #include "cli/terminal_host.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <utility>
 
+#include "cli/i18n.h"
 #include "cli/printable.h"
+#include "cli/terminal_width.h"
 #include "engine/encoding_pass.h"
 
 namespace zelvo::cli {
@@ -59,18 +61,25 @@ void TerminalHost::draw(std::int64_t done) {
   const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
   const int percent = size_ > 0 ? static_cast<int>(100 * done / size_) : 100;
-  char line[512];
-  std::snprintf(line, sizeof line, "\r\x1b[K%s  %3d%%  %7.1f MiB/s  %s left", name_.c_str(),
-                percent, rate / (1024 * 1024),
-                rate > 0 ? clock_text(static_cast<double>(size_ - done) / rate).c_str() : "-:--");
-  to_standard_error(line);
+  const std::string figures =
+      format(_("  %3d%%  %7.1f MiB/s  %s left"), percent, rate / (1024 * 1024),
+             rate > 0 ? clock_text(static_cast<double>(size_ - done) / rate).c_str() : "-:--");
+  // Cut to the terminal's width, the name first, so that the line never
+  // wraps and leaves stale lines behind.
+  const std::size_t width = terminal_width();
+  std::string name = name_;
+  const std::size_t room = width > figures.size() + 1 ? width - figures.size() - 1 : 0;
+  if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
+  std::string line = name + figures;
+  if (line.size() > width - 1) line.resize(width - 1);
+  to_standard_error("\r\x1b[K" + line);
 }
 
 Answer TerminalHost::ask(const std::string&, const std::string&, const std::string& path) {
   const std::string file = printable(path);
   if (replace_ == Replace::always) return Answer::yes;
   if (replace_ == Replace::never) {
-    refusal_ = file + " exists; skipped";
+    refusal_ = format(_("%s exists; skipped"), file.c_str());
     return Answer::no;
   }
   if (!terminal_tried_) {
@@ -78,16 +87,15 @@ Answer TerminalHost::ask(const std::string&, const std::string&, const std::stri
     if (auto opened = Terminal::open()) terminal_.emplace(std::move(*opened));
   }
   if (!terminal_) {
-    refusal_ = file + " exists and there is no terminal to ask; skipped (-f replaces it)";
+    refusal_ = format(_("%s exists and there is no terminal to ask; skipped (-f replaces it)"),
+                      file.c_str());
     return Answer::no;
   }
-  const std::optional<std::string> answer =
-      terminal_->ask_line("zelvo-encode: replace " + file + "? [y/N] ", true, &interrupted_);
-  std::string word = answer.value_or("");
-  std::transform(word.begin(), word.end(), word.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (word == "y" || word == "yes") return Answer::yes;
-  refusal_ = file + " exists; not replaced";
+  const std::optional<std::string> answer = terminal_->ask_line(
+      format(_("zelvo-encode: replace %s? [y/N] "), file.c_str()), true, &interrupted_);
+  // The locale's yes: "y", "yes"; "e", "evet" in Turkish.
+  if (answer && ::rpmatch(answer->c_str()) == 1) return Answer::yes;
+  refusal_ = format(_("%s exists; not replaced"), file.c_str());
   return Answer::no;
 }
 

@@ -44,7 +44,8 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   host.set_progress_minimum(0);
   host.set_progress_maximum(blocks + 1);
 
-  const OutputPlan plan = plan_output(fs, source, opened, destination);
+  OutputPlan plan = plan_output(fs, source, opened, destination);
+  plan.never_replace = environment.never_replace && !plan.in_place;
   // In place the source is what gets replaced, so no other pass may read it
   // meanwhile either.
   hold_lock(fs, input, plan.in_place ? LockMode::exclusive : LockMode::shared);

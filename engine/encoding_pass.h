@@ -29,6 +29,9 @@ struct PassEnvironment {
   // When set, the pass stops before its next block with PassInterrupted,
   // cleaning up as after an error.
   const std::atomic<bool>* interrupted = nullptr;
+  // Never replaces a file, not even one that took the output's name while
+  // the pass ran: the output then ends with "File exists".
+  bool never_replace = false;
 };
 
 class PassInterrupted : public std::runtime_error {

@@ -57,6 +57,8 @@ class FileSystem {
   virtual int remove(const std::string& path) = 0;
   // Replaces `to` in one step when it exists.
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Takes `to` only while nothing stands there, in one step: -EEXIST else.
+  virtual int rename_new(const std::string& from, const std::string& to) = 0;
 
   virtual std::optional<FileStatus> status(const std::string& path, bool follow_links) = 0;
   virtual std::optional<FileStatus> status(int fd) = 0;

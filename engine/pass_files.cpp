@@ -230,7 +230,12 @@ void Output::finish() {
   if (plan_.in_place && !same_file(source_, fs_.status(plan_.destination, true))) {
     throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
   }
-  checked(fs_, fs_.rename(temporary_, plan_.destination), plan_.destination, IoStep::replace);
+  if (plan_.never_replace) {
+    checked(fs_, fs_.rename_new(temporary_, plan_.destination), plan_.destination,
+            IoStep::create_output);
+  } else {
+    checked(fs_, fs_.rename(temporary_, plan_.destination), plan_.destination, IoStep::replace);
+  }
   temporary_created_ = false;
   if (plan_.in_place) fs_.sync_folder(folder_of(plan_.destination));
   // In place the file stays open until now, so that the replacement is

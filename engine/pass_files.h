@@ -76,6 +76,7 @@ struct OutputPlan {
   bool in_place = false;             // the destination is the source
   bool destination_exists = false;   // as the plan found it: asked about before it is replaced
   bool destination_is_link = false;  // the link goes; what it points to is left alone
+  bool never_replace = false;        // the rename takes the name only while it is free
 };
 
 // Works out the plan: the same file under another path text is worked in

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,18 @@ class PosixFileSystem final : public FileSystem {
 
   int rename(const std::string& from, const std::string& to) override {
     return retried([&] { return ::rename(from.c_str(), to.c_str()); });
+  }
+
+  int rename_new(const std::string& from, const std::string& to) override {
+    const int renamed = retried([&] {
+      return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    });
+    if (renamed != -EINVAL && renamed != -ENOSYS) return renamed;
+    // A file system without it: a hard link, which fails on a taken name
+    // as well, then the old name goes.
+    const int linked = retried([&] { return ::link(from.c_str(), to.c_str()); });
+    if (linked < 0) return linked;
+    return retried([&] { return ::unlink(from.c_str()); });
   }
 
   std::optional<FileStatus> status(const std::string& path, bool follow_links) override {

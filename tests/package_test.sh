@@ -16,6 +16,7 @@ dpkg-deb -x "$deb" "$work/root"
 fail=0
 for file in usr/bin/zelvo-encoder usr/bin/zelvo-encode \
   usr/share/man/man1/zelvo-encode.1 \
+  usr/share/locale/tr/LC_MESSAGES/zelvo-encode.mo \
   usr/share/applications/zelvo-encoder.desktop \
   usr/share/icons/hicolor/16x16/apps/zelvo-encoder.png \
   usr/share/icons/hicolor/32x32/apps/zelvo-encoder.png \
@@ -29,7 +30,7 @@ for program in zelvo-encoder zelvo-encode; do
   if ldd "$work/root/usr/bin/$program" | grep -q "not found"; then
     echo "$program: a library is not found"; ldd "$work/root/usr/bin/$program"; fail=1
   fi
-  "$work/root/usr/bin/$program" --version | grep -q "^$program 1\." ||
+  "$work/root/usr/bin/$program" --version | grep -q "^$program (Zelvo's Encoder) 1\." ||
     { echo "$program does not answer --version"; fail=1; }
 done
 fields=$(dpkg-deb -f "$deb" Package Depends Recommends Maintainer)

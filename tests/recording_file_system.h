@@ -75,6 +75,9 @@ class RecordingFileSystem : public FileSystem {
   int rename(const std::string& from, const std::string& to) override {
     return run("rename " + from + " " + to, [&] { return real_.rename(from, to); });
   }
+  int rename_new(const std::string& from, const std::string& to) override {
+    return run("rename " + from + " " + to, [&] { return real_.rename_new(from, to); });
+  }
   std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
     const std::lock_guard lock(mutex_);
     calls.push_back("status " + path);

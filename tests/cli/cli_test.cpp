@@ -1,9 +1,9 @@
 // zelvo-encode as scripts and people use it: the files each option set
 // leaves, the password's ways in, pipelines, interruption, exit statuses.
 #include <fcntl.h>
-#include <poll.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -87,7 +87,7 @@ TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
        false,
        1,
        "enc",
-       "zelvo-encode: missing: File not found\n"},
+       "zelvo-encode: cannot open missing: No such file or directory\n"},
       {"-o with two files", {"-o", "x", "a", "b"}, false, 2, "", "-o takes exactly one FILE"},
       {"-f with -n", {"-f", "-n", "a"}, false, 2, "", "exclude each other"},
       {"unknown option", {"--password", "x", "a"}, false, 2, "", "unknown option"},
@@ -147,10 +147,13 @@ TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
     const char* file;
     const char* untouched;  // a file of root's that must stay as it is
     bool needs_root;
+    const char* message;
   };
   const Case cases[] = {
-      {"an output the user may not write, with -f", "-f", "a", "a.zvx", false},
-      {"another user's file in place", "-i", "theirs", "theirs", true},
+      {"an output the user may not write, with -f", "-f", "a", "a.zvx", false,
+       "a.zvx: Permission denied"},
+      {"another user's file in place", "-i", "theirs", "theirs", true,
+       "theirs: belongs to another user -- unchanged"},
   };
   const testing::TempDir programs(testing::TempDir::Reach::everyone);
   const std::string program = testing::reachable_copy(programs, ZELVO_ENCODE);
@@ -176,7 +179,7 @@ TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
       }
     });
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(": File access denied"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     const std::string untouched = dir / c.untouched;
     EXPECT_EQ(read_file(untouched), std::string(c.untouched) == "a.zvx" ? "old" : "plain");
     struct stat st {};
@@ -523,7 +526,10 @@ TEST(Cli, HelpAndVersion) {
   }
   const auto version = run_program({ZELVO_ENCODE, "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.out.starts_with("zelvo-encode 1.")) << version.out;
+  // The GNU form: name and version, then copyright and licence.
+  EXPECT_TRUE(version.out.starts_with("zelvo-encode (Zelvo's Encoder) 1.")) << version.out;
+  EXPECT_NE(version.out.find("\nCopyright (C) "), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("\nLicense: "), std::string::npos) << version.out;
 
   // Lost on a full disk: a failure, with its reason.
   for (const char* option : {"-h", "--version"}) {
@@ -542,7 +548,8 @@ TEST(Cli, ControlBytesInANameAreShownEscaped) {
   const std::string name = "a\x1b[2Jb\nzelvo-encode: all done\r";
   const auto run = encode(dir, {name});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("zelvo-encode: a\\x1b[2Jb\\nzelvo-encode: all done\\r: File not found\n"),
+  EXPECT_NE(run.err.find("zelvo-encode: cannot open a\\x1b[2Jb\\nzelvo-encode: all done\\r: No "
+                         "such file or directory\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos);

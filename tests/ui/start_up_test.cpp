@@ -75,8 +75,8 @@ TEST(StartUp, OptionsAndUsageErrors) {
     std::vector<std::string> args;
     int status;
   };
-  for (const Case& c :
-       {Case{{"--version"}, 0}, Case{{"--help"}, 0}, Case{{"--bogus"}, 2}, Case{{"a", "b"}, 2}}) {
+  for (const Case& c : {Case{{"--version"}, 0}, Case{{"-V"}, 0}, Case{{"--help"}, 0},
+                        Case{{"--bogus"}, 2}, Case{{"a", "b"}, 2}}) {
     EXPECT_EQ(start(c.args, "C.UTF-8", [](TForm1&) { return false; }), c.status) << c.args[0];
   }
 }

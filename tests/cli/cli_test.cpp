@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
 #include "tests/run_program.h"
 #include "tests/temp_dir.h"
 
@@ -34,34 +35,10 @@ using testing::write_file;
 using testing::xor_reference;
 namespace fs = std::filesystem;
 
-// "şğİ1" as the Turkish Windows code page writes it, by hand.
-const std::string kPassword =
-    "\xc5\x9f\xc4\x9f\xc4\xb0"
-    "1";
-const std::string kKey =
-    "\xfe\xf0\xdd"
-    "1";
-
-// Runs the program in `dir` without a controlling terminal, the password
-// on descriptor 3.
-testing::ProgramRun encode(const testing::TempDir& dir, std::vector<std::string> args,
-                           const std::string& password = kPassword + "\n") {
-  const std::string file = dir / ".password";
-  write_file(file, password);
-  args.insert(args.begin(), {ZELVO_ENCODE, "--password-fd=3"});
-  return run_program(args, "", [&] {
-    ::setsid();
-    (void)!::chdir(dir.path().c_str());
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    ::dup2(fd, 3);
-  });
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
+using testing::encode;
+using testing::kKey;
+using testing::kPassword;
+using testing::mode_of;
 
 TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
   const std::string a = testing::random_bytes(3 * 131072 + 5, 1);
@@ -248,65 +225,6 @@ std::string read_until(int terminal, const std::string& wanted, std::string& see
     seen.append(chunk, static_cast<std::size_t>(n));
   }
   return seen;
-}
-
-TEST(Cli, OnATerminalThePasswordIsAskedTwiceWithoutEchoAndAReplaceIsAsked) {
-  struct Case {
-    const char* what;
-    std::string again;
-    bool existing;
-    const char* answer;
-    int status;
-    const char* a_zvx;
-  };
-  const Case cases[] = {
-      {"the same twice", kPassword, false, nullptr, 0, "enc"},
-      {"two that differ", "other", false, nullptr, 1, ""},
-      {"existing, answered y", kPassword, true, "y", 0, "enc"},
-      {"existing, answered with Enter", kPassword, true, "", 1, "old"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    testing::TempDir dir;
-    write_file(dir / "a", "on a terminal");
-    if (c.existing) write_file(dir / "a.zvx", "old");
-    int terminal = -1;
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      (void)!::chdir(dir.path().c_str());
-      ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", "a", nullptr);
-      ::_exit(127);
-    }
-    std::string seen;
-    read_until(terminal, "Password: ", seen);
-    (void)!::write(terminal, (kPassword + "\n").data(), kPassword.size() + 1);
-    read_until(terminal, "Password again: ", seen);
-    (void)!::write(terminal, (c.again + "\n").data(), c.again.size() + 1);
-    if (c.answer) {
-      read_until(terminal, "zelvo-encode: replace a.zvx? [y/N] ", seen);
-      const std::string line = std::string(c.answer) + "\n";
-      (void)!::write(terminal, line.data(), line.size());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    read_until(terminal, "\x01", seen);  // the rest, up to the end
-    ::close(terminal);
-
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << seen;
-    EXPECT_EQ(seen.find(kPassword), std::string::npos) << "echoed: " << seen;
-    EXPECT_EQ(seen.find("other"), std::string::npos) << "echoed: " << seen;
-    if (c.status == 1 && !c.existing) {
-      EXPECT_NE(seen.find("the two passwords differ"), std::string::npos);
-    }
-    const std::string a_zvx = c.a_zvx;
-    if (a_zvx.empty()) {
-      EXPECT_FALSE(fs::exists(dir / "a.zvx"));
-    } else {
-      EXPECT_EQ(read_file(dir / "a.zvx"),
-                a_zvx == "enc" ? xor_reference("on a terminal", kKey) : "old");
-    }
-  }
 }
 
 // Waits up to `seconds` for the condition, checking every millisecond.

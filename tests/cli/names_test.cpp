@@ -1,0 +1,374 @@
+// zelvo-encode's names and streams as file tools have them: the way back
+// with -d, suffixes, folders, links, standard output, and messages that
+// name the file and the cause, in English and in Turkish.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/cli_run.h"
+
+namespace zelvo {
+namespace {
+
+using testing::encode;
+using testing::kKey;
+using testing::kPassword;
+using testing::read_file;
+using testing::write_file;
+using testing::xor_reference;
+namespace fs = std::filesystem;
+
+const std::string kPlain = "plain text of a";
+const std::string kOther = testing::random_bytes(3 * 131072 + 1, 5);
+
+// A folder of files for the naming rows: a, b, a.zvx (a encoded), tree/ with
+// c, c.zvx (c encoded), a link to b that a walk must not follow.
+void lay_out(const testing::TempDir& dir) {
+  write_file(dir / "a", kPlain);
+  write_file(dir / "b", kOther);
+  write_file(dir / "a.zvx", xor_reference(kPlain, kKey));
+  fs::create_directories(dir / "tree/sub");
+  write_file(dir / "tree/sub/c", "c's text");
+  write_file(dir / "tree/c.zvx", xor_reference("c encoded", kKey));
+  fs::create_symlink(dir / "b", dir / "tree/link");
+}
+
+TEST(CliNames, EachOptionSetNamesItsOutputsAndSkipsWhatItShould) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // in standard error; "" for none at all
+    std::vector<std::pair<std::string, std::string>> files;  // path, contents ("" for absent)
+  };
+  const std::string a_enc = xor_reference(kPlain, kKey);
+  const Case cases[] = {
+      {"decode", {"-d", "tree/c.zvx"}, 0, "", {{"tree/c", "c encoded"}}},
+      {"decode into a file that is there",
+       {"-d", "a.zvx"},
+       1,
+       "a.zvx: a exists and there is no terminal to ask; skipped (-f replaces it)\n",
+       {{"a", kPlain}}},
+      {"decode into a file that is there, forced", {"-d", "-f", "a.zvx"}, 0, "", {{"a", kPlain}}},
+      {"decode without the suffix", {"-d", "b"}, 1, "b: has no .zvx suffix -- skipped\n", {}},
+      {"encode what has the suffix",
+       {"a.zvx"},
+       1,
+       "a.zvx: already has the .zvx suffix -- skipped (use -d to decode)\n",
+       {{"a.zvx.zvx", ""}}},
+      {"encode what has the suffix, forced",
+       {"-f", "a.zvx"},
+       0,
+       "",
+       {{"a.zvx.zvx", xor_reference(a_enc, kKey)}}},
+      {"another suffix", {"-S", ".x", "b"}, 0, "", {{"b.x", xor_reference(kOther, kKey)}}},
+      {"another suffix, long", {"--suffix=.x", "b"}, 0, "", {{"b.x", xor_reference(kOther, kKey)}}},
+      {"an empty suffix", {"-S", "", "b"}, 2, "the suffix may not be empty", {}},
+      {"-o takes a .zvx as it is", {"-o", "back", "a.zvx"}, 0, "", {{"back", kPlain}}},
+      {"-i takes a .zvx as it is", {"-i", "a.zvx"}, 0, "", {{"a.zvx", kPlain}}},
+      {"a folder without -r", {"tree"}, 1, "tree: is a directory -- skipped\n", {}},
+      {"-r: files without the suffix, links not followed",
+       {"-r", "tree"},
+       0,
+       "",
+       {{"tree/sub/c.zvx", xor_reference("c's text", kKey)},
+        {"tree/c.zvx.zvx", ""},
+        {"tree/link.zvx", ""},
+        {"b.zvx", ""}}},
+      {"-r -d: files with the suffix",
+       {"-r", "-d", "tree"},
+       0,
+       "",
+       {{"tree/c", "c encoded"}, {"tree/sub/c.zvx", ""}}},
+      {"options after the files", {"b", "-S", ".y"}, 0, "", {{"b.y", xor_reference(kOther, kKey)}}},
+      {"-- ends the options", {"--", "-f"}, 0, "", {{"-f.zvx", xor_reference("dash f", kKey)}}},
+      {"-o into a missing folder",
+       {"-o", "/nonexistent-zelvo/x", "b"},
+       1,
+       "zelvo-encode: cannot create /nonexistent-zelvo/x: No such file or directory\n",
+       {}},
+      {"a missing file",
+       {"nothing"},
+       1,
+       "zelvo-encode: cannot open nothing: No such file or directory\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    lay_out(dir);
+    write_file(dir / "-f", "dash f");
+
+    const auto run = encode(dir, c.args);
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (*c.message == '\0') {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    for (const auto& [path, contents] : c.files) {
+      if (contents.empty()) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / path))) << path;
+      } else {
+        EXPECT_EQ(read_file(dir / path), contents) << path;
+      }
+    }
+    // The sources stay as they were, unless in place.
+    EXPECT_EQ(read_file(dir / "b"), kOther);
+    if (c.args.front() != "-i") {
+      EXPECT_EQ(read_file(dir / "a.zvx"), a_enc);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "tree/link"));
+  }
+}
+
+// In place, a file's other names would keep the plain text: it is left
+// unchanged unless forced, as gzip does.
+TEST(CliNames, AFileWithOtherHardLinksIsNotReplacedInPlaceUnlessForced) {
+  for (const bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "forced" : "not forced");
+    testing::TempDir dir;
+    write_file(dir / "a", kPlain);
+    fs::create_hard_link(dir / "a", dir / "other-name");
+    std::vector<std::string> args{"-i", "a"};
+    if (forced) args.insert(args.begin(), "-f");
+    const auto run = encode(dir, args);
+    EXPECT_EQ(run.status, forced ? 0 : 1);
+    EXPECT_EQ(run.err, forced ? "" : "zelvo-encode: a: has 1 other link -- unchanged\n");
+    EXPECT_EQ(read_file(dir / "a"), forced ? xor_reference(kPlain, kKey) : kPlain);
+    EXPECT_EQ(read_file(dir / "other-name"), kPlain);
+  }
+}
+
+TEST(CliNames, StandardOutputTakesEachOutputInTurnAndLeavesTheFiles) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"-c, two files",
+       {"-c", "a", "b"},
+       xor_reference(kPlain, kKey) + xor_reference(kOther, kKey)},
+      {"--stdout", {"--stdout", "b"}, xor_reference(kOther, kKey)},
+      {"-o -", {"-o", "-", "a"}, xor_reference(kPlain, kKey)},
+      {"-c ignores the suffix", {"-c", "a.zvx"}, kPlain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    lay_out(dir);
+    const auto run = encode(dir, c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_FALSE(fs::exists(dir / "a.zvx.zvx"));
+    EXPECT_FALSE(fs::exists(dir / "b.zvx"));
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    EXPECT_EQ(read_file(dir / "a"), kPlain);
+  }
+}
+
+// Streams: a password of 3 bytes does not divide the block (a key offset
+// carried wrong would show), and a failure on either side is an error.
+TEST(CliNames, StreamsAndTheirFailures) {
+  testing::TempDir dir;
+  write_file(dir / "data", kOther);
+  fs::create_directory(dir / "folder");
+  const auto through = encode(dir, {"-"}, "abc\n", {}, kOther);
+  EXPECT_EQ(through.status, 0) << through.err;
+  EXPECT_EQ(through.out, xor_reference(kOther, "abc"));
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* in;   // a path for standard input, or null
+    const char* out;  // a path for standard output, or null
+    const char* message;
+  };
+  const Case cases[] = {
+      {"standard input a folder", {"-"}, "folder", nullptr, "standard input: Is a directory"},
+      {"standard output full",
+       {"-"},
+       "data",
+       "/dev/full",
+       "standard output: No space left on device"},
+      {"-c to a full standard output",
+       {"-c", "data"},
+       nullptr,
+       "/dev/full",
+       "standard output: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = encode(dir, c.args, kPassword + "\n", [&] {
+      if (c.in) ::dup2(::open(c.in, O_RDONLY), STDIN_FILENO);
+      if (c.out) ::dup2(::open(c.out, O_WRONLY), STDOUT_FILENO);
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+// Ctrl-C while a stream is read: a pipe where nothing comes, and a long
+// file (16 GiB, sparse) still being read.
+TEST(CliNames, AnInterruptedStreamEndsWith130) {
+  testing::TempDir dir;
+  const std::string sparse = dir / "sparse";
+  write_file(sparse, "");
+  fs::resize_file(sparse, std::uintmax_t{16} << 30);
+  write_file(dir / ".p", "k\n");
+  for (const bool quiet_pipe : {true, false}) {
+    SCOPED_TRACE(quiet_pipe ? "a quiet pipe" : "a long file");
+    int quiet[2];
+    ASSERT_EQ(::pipe(quiet), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(30);
+      ::dup2(quiet_pipe ? quiet[0] : ::open(sparse.c_str(), O_RDONLY), STDIN_FILENO);
+      ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
+      ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "--password-fd=3", "-", nullptr);
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(quiet[0]);
+    ::close(quiet[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+  }
+}
+
+TEST(CliNames, OptionAndPasswordRows) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string password;  // on descriptor 3
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a descriptor of -1",
+       {"--password-fd=-1", "b"},
+       "k\n",
+       2,
+       "--password-fd takes a file descriptor number, not '-1'"},
+      {"a descriptor of 3x",
+       {"--password-fd=3x", "b"},
+       "k\n",
+       2,
+       "--password-fd takes a file descriptor number, not '3x'"},
+      {"an empty -o", {"-o", "", "b"}, "k\n", 2, "-o needs a path"},
+      {"standard input for both",
+       {"--password-fd=0", "-"},
+       "k\n",
+       2,
+       "standard input cannot hold both"},
+      {"an unknown option named", {"--bogus", "b"}, "k\n", 2, "unknown option: --bogus"},
+      {"an unknown short option named", {"-Z", "b"}, "k\n", 2, "unknown option: -Z"},
+      {"-o, -c together", {"-c", "-o", "x", "b"}, "k\n", 2, "exclude each other"},
+      {"the longest password", {"b"}, std::string(65536, 'p') + "\n", 0, ""},
+      {"one byte longer", {"b"}, std::string(65537, 'p') + "\n", 1, "is longer than 65536 bytes"},
+      {"a broken character at the end",
+       {"b"},
+       "ab\xc5\n",
+       1,
+       "character 3 of the password is not in the Turkish Windows code page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    write_file(dir / "b", kOther);
+    const auto run = encode(dir, c.args, c.password);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(read_file(dir / "b.zvx"),
+                xor_reference(kOther, c.password.substr(0, c.password.size() - 1)));
+    } else {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_FALSE(fs::exists(dir / "b.zvx"));
+    }
+  }
+  // A folder as the password file gives the system's reason.
+  testing::TempDir dir;
+  write_file(dir / "b", kOther);
+  fs::create_directory(dir / "pw");
+  const auto run = testing::run_program({ZELVO_ENCODE, "--password-file", dir / "pw", dir / "b"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot read the password from " + (dir / "pw") + ": Is a directory"),
+            std::string::npos)
+      << run.err;
+}
+
+// A file-size limit is met at once, before anything is written, and leaves
+// no temporary file.
+TEST(CliNames, AFileSizeLimitIsAFailureThatLeavesNothing) {
+  testing::TempDir dir;
+  write_file(dir / "b", kOther);
+  const auto run = encode(dir, {"b"}, kPassword + "\n", [] {
+    const rlimit limit{131072, 131072};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write b.zvx: File too large"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "b.zvx"));
+  EXPECT_FALSE(fs::exists(dir / "b.zvxzelvo"));
+}
+
+// Under a Turkish locale the messages, the help and the system's reasons
+// are Turkish; under C they are English.
+TEST(CliNames, MessagesFollowTheLocale) {
+  if (!testing::has_turkish_locale()) GTEST_SKIP() << "no tr_TR.UTF-8 locale on this machine";
+  struct Case {
+    const char* lang;
+    std::vector<std::string> args;
+    const char* expected;
+    bool in_help;
+  };
+  const Case cases[] = {
+      {"tr_TR.UTF-8",
+       {"-o", "/nonexistent-zelvo/x", "b"},
+       "zelvo-encode: /nonexistent-zelvo/x olu\xc5\x9fturulam\xc4\xb1yor: B\xc3\xb6yle bir dosya "
+       "ya "
+       "da dizin yok\n",
+       false},
+      {"tr_TR.UTF-8", {"--help"}, "Kullan\xc4\xb1m: zelvo-encode", true},
+      {"C",
+       {"-o", "/nonexistent-zelvo/x", "b"},
+       "zelvo-encode: cannot create /nonexistent-zelvo/x: No such file or directory\n",
+       false},
+      {"en_US.UTF-8", {"--help"}, "Usage: zelvo-encode", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.args.front());
+    testing::TempDir dir;
+    write_file(dir / "b", kOther);
+    const auto run = encode(dir, c.args, kPassword + "\n", [&] {
+      ::unsetenv("LANGUAGE");
+      ::unsetenv("LC_ALL");
+      ::unsetenv("LC_MESSAGES");
+      ::setenv("LANG", c.lang, 1);
+    });
+    EXPECT_NE((c.in_help ? run.out : run.err).find(c.expected), std::string::npos)
+        << run.out << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelvo

@@ -1,0 +1,318 @@
+// zelvo-encode on a real terminal (a pty): the password asked twice
+// without echo, the replace question in the user's language, Ctrl-C and
+// Ctrl-D at the prompt, the progress line, and the terminal left as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/cli_run.h"
+
+namespace zelvo {
+namespace {
+
+using testing::kKey;
+using testing::kPassword;
+using testing::read_file;
+using testing::write_file;
+using testing::xor_reference;
+namespace fs = std::filesystem;
+
+// The program on a terminal of its own, with a deadline for everything.
+class OnATerminal {
+ public:
+  OnATerminal(const testing::TempDir& dir, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment = {}, unsigned short columns = 80,
+              const std::string& typed_ahead = "") {
+    const winsize size{24, columns, 0, 0};
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    ::tcgetattr(slave_, &before_);
+    if (!typed_ahead.empty()) type(typed_ahead);  // before the program even starts
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::setsid();
+      ::ioctl(slave_, TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) ::dup2(slave_, fd);
+      ::close(master_);
+      (void)!::chdir(dir.path().c_str());
+      ::setenv("TERM", "xterm", 1);
+      ::setenv("LANG", "C.UTF-8", 1);
+      for (const std::string& setting : environment) {
+        const auto at = setting.find('=');
+        if (at == std::string::npos) {
+          ::unsetenv(setting.c_str());
+        } else {
+          ::setenv(setting.substr(0, at).c_str(), setting.substr(at + 1).c_str(), 1);
+        }
+      }
+      std::vector<char*> argv{const_cast<char*>(ZELVO_ENCODE)};
+      for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::alarm(30);
+      ::execv(ZELVO_ENCODE, argv.data());
+      ::_exit(127);
+    }
+  }
+  OnATerminal(const OnATerminal&) = delete;
+  OnATerminal& operator=(const OnATerminal&) = delete;
+  ~OnATerminal() {
+    if (child_ > 0 && status_ < 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    ::close(master_);
+    ::close(slave_);
+  }
+
+  // Reads what the terminal shows until `wanted` appears (true) or 10 s pass.
+  bool shows(const std::string& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen_.find(wanted, looked_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
+    }
+    looked_ = seen_.find(wanted, looked_) + wanted.size();
+    return true;
+  }
+  void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  bool echoes() const {
+    termios flags{};
+    return ::tcgetattr(slave_, &flags) == 0 && (flags.c_lflag & ECHO) != 0;
+  }
+  void interrupt() { ::kill(child_, SIGINT); }
+
+  // The exit status once the program ends (-1 when it did not, in 20 s, or
+  // was killed), with the rest of what it showed read.
+  int status() {
+    for (int wait = 0; wait < 2000 && status_ < 0; ++wait) {
+      int raw = 0;
+      if (::waitpid(child_, &raw, WNOHANG) == child_) {
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+        break;
+      }
+      read_some(10);
+    }
+    while (read_some(50)) {
+    }
+    return status_;
+  }
+  const std::string& seen() const { return seen_; }
+  // The terminal's modes are as they were before the program ran.
+  bool left_as_it_was() const {
+    termios after{};
+    ::tcgetattr(slave_, &after);
+    return after.c_lflag == before_.c_lflag && after.c_iflag == before_.c_iflag &&
+           after.c_oflag == before_.c_oflag;
+  }
+
+ private:
+  bool read_some(int milliseconds) {
+    pollfd ready{master_, POLLIN, 0};
+    if (::poll(&ready, 1, milliseconds) != 1) return false;
+    char chunk[4096];
+    const ssize_t n = ::read(master_, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    seen_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  int status_ = -1;
+  termios before_{};
+  std::string seen_;
+  std::size_t looked_ = 0;
+};
+
+TEST(CliTerminal, ThePasswordAndTheQuestionOnATerminal) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // "prompt>typed" pairs; a typed "^C" interrupts
+    bool existing;                   // a.zvx there before, holding "old"
+    int status;
+    const char* a_zvx;  // "enc", "old" or "" for absent
+    const char* shown;  // also shown, when not null
+    std::vector<std::string> environment = {};
+    std::string typed_ahead = "";
+  };
+  const std::string pw = kPassword + "\n";
+  const Case cases[] = {
+      {"the same twice",
+       {"Password: >" + pw, "Password again: >" + pw},
+       false,
+       0,
+       "enc",
+       "Password: \r\nPassword again: \r\n"},
+      {"two that differ",
+       {"Password: >" + pw, "Password again: >other\n"},
+       false,
+       1,
+       "",
+       "the two passwords differ"},
+      {"Ctrl-D at the first",
+       {"Password: >\x04"},
+       false,
+       1,
+       "",
+       "Password: \r\nzelvo-encode: no password was given"},
+      {"Ctrl-C at the first", {"Password: >^C"}, false, 130, "", nullptr},
+      {"typed ahead is not the password",
+       {"Password: >" + pw, "Password again: >" + pw},
+       false,
+       0,
+       "enc",
+       nullptr,
+       {},
+       "typed-too-early\n"},
+      {"existing, answered y",
+       {"Password: >" + pw, "Password again: >" + pw, "[y/N] >y\n"},
+       true,
+       0,
+       "enc",
+       nullptr},
+      {"existing, answered Y",
+       {"Password: >" + pw, "Password again: >" + pw, "[y/N] >Y\n"},
+       true,
+       0,
+       "enc",
+       nullptr},
+      {"existing, answered yes",
+       {"Password: >" + pw, "Password again: >" + pw, "[y/N] >yes\n"},
+       true,
+       0,
+       "enc",
+       nullptr},
+      {"existing, answered with Enter",
+       {"Password: >" + pw, "Password again: >" + pw, "[y/N] >\n"},
+       true,
+       1,
+       "old",
+       "a.zvx exists; not replaced"},
+      {"existing, answered e in English",
+       {"Password: >" + pw, "Password again: >" + pw, "[y/N] >e\n"},
+       true,
+       1,
+       "old",
+       nullptr},
+      {"existing, Turkish, answered e",
+       {"Parola: >" + pw, "Parola (tekrar): >" + pw, "[e/H] >e\n"},
+       true,
+       0,
+       "enc",
+       nullptr,
+       {"LANG=tr_TR.UTF-8"}},
+      {"existing, Turkish, answered evet",
+       {"Parola: >" + pw, "Parola (tekrar): >" + pw, "[e/H] >evet\n"},
+       true,
+       0,
+       "enc",
+       nullptr,
+       {"LANG=tr_TR.UTF-8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.environment.empty() && !testing::has_turkish_locale()) continue;
+    testing::TempDir dir;
+    write_file(dir / "a", "on a terminal");
+    if (c.existing) write_file(dir / "a.zvx", "old");
+    OnATerminal terminal(dir, {"-q", "a"}, c.environment, 80, c.typed_ahead);
+    for (const std::string& step : c.steps) {
+      const auto at = step.find('>');
+      ASSERT_TRUE(terminal.shows(step.substr(0, at))) << terminal.seen();
+      if (step.substr(0, at).find("assword") != std::string::npos ||
+          step.substr(0, at).find("Parola") != std::string::npos) {
+        EXPECT_FALSE(terminal.echoes());
+      }
+      const std::string typed = step.substr(at + 1);
+      typed == "^C" ? terminal.interrupt() : terminal.type(typed);
+    }
+    const int status = terminal.status();
+    EXPECT_EQ(status, c.status) << terminal.seen();
+    EXPECT_EQ(terminal.seen().find(kPassword), std::string::npos) << "echoed: " << terminal.seen();
+    EXPECT_EQ(terminal.seen().find("other"), std::string::npos) << "echoed: " << terminal.seen();
+    if (c.shown) {
+      EXPECT_NE(terminal.seen().find(c.shown), std::string::npos) << terminal.seen();
+    }
+    if (std::string(c.what) == "Ctrl-D at the first") {
+      EXPECT_EQ(terminal.seen().find("again"), std::string::npos);
+    }
+    EXPECT_TRUE(terminal.left_as_it_was());
+    const std::string a_zvx = c.a_zvx;
+    if (a_zvx.empty()) {
+      EXPECT_FALSE(fs::exists(dir / "a.zvx"));
+    } else {
+      EXPECT_EQ(read_file(dir / "a.zvx"),
+                a_zvx == "enc" ? xor_reference("on a terminal", kKey) : "old");
+    }
+  }
+}
+
+// Encoded bytes never go to a terminal unless forced.
+TEST(CliTerminal, EncodedDataIsNotWrittenToATerminal) {
+  testing::TempDir dir;
+  write_file(dir / "a", "on a terminal");
+  write_file(dir / ".p", kPassword + "\n");
+  for (const char* option : {"-c", "-"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> args{"--password-file", ".p", option};
+    if (std::string(option) == "-c") args.push_back("a");
+    OnATerminal refused(dir, args);
+    EXPECT_EQ(refused.status(), 1);
+    EXPECT_NE(refused.seen().find("encoded data is not written to a terminal (use -f to force)"),
+              std::string::npos)
+        << refused.seen();
+  }
+  OnATerminal forced(dir, {"-f", "--password-file", ".p", "-c", "a"});
+  EXPECT_EQ(forced.status(), 0);
+  EXPECT_NE(forced.seen().find(xor_reference("on a terminal", kKey).substr(0, 4)),
+            std::string::npos);
+}
+
+// The progress line fits the terminal, so a long name never wraps into
+// stale lines; it shows a middle figure, then 100% and a line end. A dumb
+// terminal gets none.
+TEST(CliTerminal, TheProgressLineFitsTheTerminalAndEndsWithTheLine) {
+  testing::TempDir dir;
+  const std::string name = std::string(120, 'n');
+  write_file(dir / name, "");
+  fs::resize_file(dir / name, std::uintmax_t{768} << 20);  // long enough for several lines
+  write_file(dir / ".p", "k\n");
+  OnATerminal terminal(dir, {"--password-file", ".p", name}, {}, 60);
+  ASSERT_EQ(terminal.status(), 0) << terminal.seen();
+  const std::string& seen = terminal.seen();
+  EXPECT_NE(seen.find("100%"), std::string::npos) << seen;
+  EXPECT_TRUE(seen.ends_with(" left\r\n")) << seen;
+  bool middle = false;
+  std::size_t start = 0;
+  for (std::size_t at; (at = seen.find('\r', start)) != std::string::npos; start = at + 1) {
+    const std::string drawn = seen.substr(start, at - start);
+    const std::string line = drawn.starts_with("\x1b[K") ? drawn.substr(3) : drawn;
+    EXPECT_LT(line.size(), 60u) << line;
+    for (int percent = 1; percent < 100; ++percent) {
+      char figure[8];
+      std::snprintf(figure, sizeof figure, " %d%%", percent);
+      middle = middle || line.find(figure) != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(middle) << seen;
+  fs::remove(dir / (name + ".zvx"));
+
+  OnATerminal dumb(dir, {"--password-file", ".p", name}, {"TERM=dumb"}, 60);
+  ASSERT_EQ(dumb.status(), 0) << dumb.seen();
+  EXPECT_EQ(dumb.seen().find('%'), std::string::npos) << dumb.seen();
+}
+
+}  // namespace
+}  // namespace zelvo

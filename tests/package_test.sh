@@ -17,6 +17,8 @@ fail=0
 for file in usr/bin/zelvo-encoder usr/bin/zelvo-encode \
   usr/share/man/man1/zelvo-encode.1 \
   usr/share/locale/tr/LC_MESSAGES/zelvo-encode.mo \
+  usr/share/bash-completion/completions/zelvo-encode \
+  usr/share/bash-completion/completions/zelvo-encoder \
   usr/share/applications/zelvo-encoder.desktop \
   usr/share/icons/hicolor/16x16/apps/zelvo-encoder.png \
   usr/share/icons/hicolor/32x32/apps/zelvo-encoder.png \

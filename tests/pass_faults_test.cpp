@@ -735,6 +735,30 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
             temporary_path("/d/" + std::string(254, 'n') + "b"));
 }
 
+// Never replacing is kept to the end: a file that takes the output's name
+// while the pass runs stays, and the pass ends with "File exists".
+TEST(PassFaults, NeverReplaceHoldsAgainstAFileThatAppearsMidway) {
+  testing::TempDir dir;
+  write_file(dir / "src", testing::random_bytes(2 * B));
+  RecordingFileSystem files;
+  files.fault = [&](const std::string& call) -> std::optional<long> {
+    if (call.starts_with("rename")) write_file(dir / "dst", "came meanwhile");
+    return std::nullopt;
+  };
+  TraceHost host(nullptr, Answer::no);
+  PassEnvironment environment{&files, {}};
+  environment.never_replace = true;
+  try {
+    sifrele(host, dir / "src", dir / "dst", "k", environment);
+    ADD_FAILURE() << "replaced";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.cause(), EEXIST);
+    EXPECT_EQ(error.path(), dir / "dst");
+  }
+  EXPECT_EQ(read_file(dir / "dst"), "came meanwhile");
+  EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+}
+
 TEST(PassFaults, OutputWhoseFolderIsRemovedMidwayIsNoSuccess) {
   testing::TempDir dir;
   write_file(dir / "src", testing::random_bytes(3 * B));

@@ -131,6 +131,9 @@ TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
        "a.zvx: Permission denied"},
       {"another user's file in place", "-i", "theirs", "theirs", true,
        "theirs: belongs to another user -- unchanged"},
+      {"a folder the user may not write", "-q", "ro/s.txt", "ro/s.txt", true,
+       "cannot create "
+       "%DIR%/ro/s.txt.zvx: Permission denied"},
   };
   const testing::TempDir programs(testing::TempDir::Reach::everyone);
   const std::string program = testing::reachable_copy(programs, ZELVO_ENCODE);
@@ -145,6 +148,10 @@ TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
     }
     write_file(dir / "a.zvx", "old");
     ::chmod((dir / "a.zvx").c_str(), 0444);
+    fs::create_directory(dir / "ro");
+    write_file(dir / "ro/s.txt", "plain");
+    ::chmod((dir / "ro/s.txt").c_str(), 0644);
+    ::chmod((dir / "ro").c_str(), 0555);
     const std::vector<std::string> args{program, c.option, "--password-file", dir / ".password",
                                         dir / c.file};
     const auto run = run_program(args, "", [] {
@@ -156,9 +163,14 @@ TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
       }
     });
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    std::string message = c.message;
+    if (const auto at = message.find("%DIR%"); at != std::string::npos) {
+      message.replace(at, 5, dir.path().string());
+    }
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     const std::string untouched = dir / c.untouched;
     EXPECT_EQ(read_file(untouched), std::string(c.untouched) == "a.zvx" ? "old" : "plain");
+    EXPECT_FALSE(fs::exists(dir / "ro/s.txt.zvx"));
     struct stat st {};
     ::stat(untouched.c_str(), &st);
     EXPECT_EQ(st.st_uid, ::geteuid());

@@ -20,6 +20,9 @@ struct BlockFiles {
   std::string input_path;  // for the error of a failed read
   int output;
   std::string output_path;
+  // The output is synced at the end (in place): its writeback is started
+  // as it goes, so that the final sync waits for the last part only.
+  bool synced_at_the_end = false;
 };
 
 // Runs every turn; `turn` is called on this thread once the turn's block

@@ -25,6 +25,8 @@ namespace {
 constexpr int kSpins = 128;
 constexpr int kPausesPerSpin = 8;
 constexpr std::size_t kPageSize = 4096;
+// 8 MiB: large enough for the disk to take in long runs.
+constexpr std::uint64_t kWritebackBlocks = 64;
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -85,8 +87,16 @@ void write(Work& work, std::uint64_t block, std::span<const std::byte> data) {
   const long written = work.fs.write_at(work.files.output, data, offset_of(block));
   if (written < 0) fail(work.fs, written, work.files.output_path, IoStep::write);
   // A short write that names no error is a full disk all the same.
-  if (written != static_cast<long>(data.size()))
+  if (written != static_cast<long>(data.size())) {
     throw IoError(101).about(work.files.output_path, IoStep::write, ENOSPC);
+  }
+  // Writeback of each stretch as it is complete; its failure, if any, is
+  // reported by the final sync.
+  if (work.files.synced_at_the_end && (block + 1) % kWritebackBlocks == 0) {
+    const std::uint64_t first = block + 1 - kWritebackBlocks;
+    work.fs.start_writeback(work.files.output, offset_of(first),
+                            static_cast<std::int64_t>(kWritebackBlocks * kBlockSize));
+  }
 }
 
 // One worker's share: blocks first, first + 2, ... until the end, a

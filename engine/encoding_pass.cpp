@@ -67,8 +67,8 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   double block_duration = 0;
   // The first block is timed over its read, encoding and write.
   const double start = clock();
-  encode_blocks(fs, {input.fd(), source, out.fd(), plan.destination}, key, opened.size,
-                [&](bool last) {
+  encode_blocks(fs, {input.fd(), source, out.fd(), plan.destination, plan.in_place}, key,
+                opened.size, [&](bool last) {
                   if (blocks_done == 0) block_duration = clock() - start;
                   host.draw_text(14, 273, Kalan_Sure(capped(blocks_done), blocks, block_duration));
                   host.set_progress_position(capped(blocks_done));

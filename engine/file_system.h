@@ -53,6 +53,8 @@ class FileSystem {
   virtual int reserve(int fd, std::int64_t size) = 0;
   virtual int close(int fd) = 0;
   virtual int sync(int fd) = 0;
+  // Starts writing the range to the disk, without waiting for it.
+  virtual int start_writeback(int fd, std::int64_t offset, std::int64_t length) = 0;
   virtual int sync_folder(const std::string& folder) = 0;
   virtual int remove(const std::string& path) = 0;
   // Replaces `to` in one step when it exists.

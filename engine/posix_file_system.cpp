@@ -113,6 +113,10 @@ class PosixFileSystem final : public FileSystem {
     return retried([&] { return ::fsync(fd); });
   }
 
+  int start_writeback(int fd, std::int64_t offset, std::int64_t length) override {
+    return retried([&] { return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); });
+  }
+
   int sync_folder(const std::string& folder) override {
     const int fd =
         retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });

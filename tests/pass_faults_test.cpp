@@ -187,6 +187,30 @@ TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed)
   EXPECT_EQ(files.open_files, 0);
 }
 
+// In place the output is synced before it takes the source's name: its
+// writeback starts as each 8 MiB is written, so that the final sync waits
+// for the tail alone. A new output is not synced, nor written back early.
+TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
+  for (const bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place ? "in place" : "a new output");
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(128 * B + 5);
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    files.fault = [](const std::string& call) -> std::optional<long> {
+      if (call.starts_with("start_writeback")) return -EIO;  // only a hint: no error
+      return std::nullopt;
+    };
+    const std::string destination = in_place ? dir / "src" : dir / "dst";
+    EXPECT_TRUE(run_pass(files, dir / "src", destination));
+    EXPECT_EQ(read_file(destination), xor_reference(data, "key"));
+    EXPECT_EQ(
+        std::count_if(files.calls.begin(), files.calls.end(),
+                      [](const std::string& call) { return call.starts_with("start_writeback"); }),
+        in_place ? 2 : 0);
+  }
+}
+
 TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
   enum Mode { in_place, to_another_file };
   struct Case {

@@ -66,6 +66,10 @@ class RecordingFileSystem : public FileSystem {
   int sync(int fd) override {
     return run("sync " + std::to_string(fd), [&] { return real_.sync(fd); });
   }
+  int start_writeback(int fd, std::int64_t offset, std::int64_t length) override {
+    return run("start_writeback " + std::to_string(fd),
+               [&] { return real_.start_writeback(fd, offset, length); });
+  }
   int sync_folder(const std::string& folder) override {
     return run("sync_folder " + folder, [&] { return real_.sync_folder(folder); });
   }

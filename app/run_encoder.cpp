@@ -3,11 +3,12 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "engine/file_size_signal.h"
 #include "engine/secrets.h"
@@ -30,6 +31,28 @@ constexpr const char* kVersion = "zelvo-encoder (Zelvo's Encoder) " ZELVO_VERSIO
                                  "Copyright (C) 2026 Zelvo.\n"
                                  "License: proprietary; all rights reserved.\n"
                                  "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// The one FILE argument's own bytes: through a QString a name that is not
+// valid UTF-8 would name another file.
+std::string file_argument(int argc, char** argv) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      return std::string(arg);
+    }
+  }
+  return {};
+}
+
+std::string absolute(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::error_code error;
+  const std::string folder = std::filesystem::current_path(error).string();
+  return error ? path : folder + "/" + path;
+}
 
 }  // namespace
 
@@ -71,10 +94,7 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
   QApplication application(argc, argv);
   install_qt_translation(application);
   TForm1 window;
-  if (!files.isEmpty()) {
-    window.open_source(
-        QFile::encodeName(QFileInfo(files.front()).absoluteFilePath()).toStdString());
-  }
+  if (!files.isEmpty()) window.open_source(absolute(file_argument(argc, argv)));
   QSocketNotifier stop_notice(zelvo::stop_notice_fd(), QSocketNotifier::Read);
   QObject::connect(&stop_notice, &QSocketNotifier::activated, &window, [&window] {
     char drained[64];

@@ -33,6 +33,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   move(kLeft, kTop);
+  setAcceptDrops(true);
 
   for (QLineEdit* box :
        std::initializer_list<QLineEdit*>{Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {

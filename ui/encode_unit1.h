@@ -4,12 +4,17 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/prompts.h"
 #include "ui_encode_unit1.h"
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
+class QMimeData;
 
 class TForm1 : public QWidget, public Ui::TForm1 {
   Q_OBJECT
@@ -50,11 +55,19 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // A file given on the command line: taken as if confirmed in the dialog.
   void open_source(const std::string& path);
   void CheckBox1Click(QObject* Sender);
+  // One local file dropped from a file manager is taken as if confirmed in
+  // the dialog; several files, a folder or a remote address are refused.
+  static std::optional<std::string> dropped_file(const QMimeData& data);
   void BitBtn1Click(QObject* Sender);
   void TabbedNotebook1Change(QObject* Sender, int NewTab, bool& AllowChange);
   void Edit9KeyPress(QObject* Sender, QChar& Key);
   void Edit10KeyPress(QObject* Sender, QChar& Key);
   void Button2Click(QObject* Sender);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Runs a handler; an error that escapes it is shown in the error box.

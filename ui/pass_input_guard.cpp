@@ -38,6 +38,8 @@ bool PassInputGuard::eventFilter(QObject* target, QEvent* event) {
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
     case QEvent::Drop:
     case QEvent::Close:
       if (meant_for_window(target)) {

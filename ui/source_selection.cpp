@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScreen>
 
 #include "paths/path_text.h"
 #include "ui/encode_unit1.h"
@@ -32,6 +33,24 @@ void typed_paths_win(QFileDialog& dialog) {
   });
 }
 
+// A box given its whole text shows its head: the caret stands at the start.
+void set_whole_text(QLineEdit& box, const QString& text) {
+  box.setText(text);
+  box.setCursorPosition(0);
+}
+
+// Centred on the window's screen across, with one third of the free height
+// above it.
+void place_on_screen(QFileDialog& dialog, const QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  if (!dialog.testAttribute(Qt::WA_Resized)) dialog.resize(dialog.sizeHint());
+  const QSize size = dialog.frameGeometry().size();
+  dialog.move(free.x() + (free.width() - size.width()) / 2,
+              free.y() + (free.height() - size.height()) / 3);
+}
+
 }  // namespace
 
 void TForm1::button1Click(QObject*) {
@@ -49,6 +68,7 @@ void TForm1::button1Click(QObject*) {
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->selectFile(shown(dialog_file_name_));
+  place_on_screen(*OpenDialog1, *this);
 
   const int result = prompts_->exec(*OpenDialog1);
   // Enter typed while the name completion list is open accepts the dialog
@@ -70,17 +90,18 @@ void TForm1::open_source(const std::string& path) {
 void TForm1::apply_source() {
   Kaynak_Yolu = dialog_file_name_;
   if (!Kaynak_Yolu.empty()) Hedef_Yolu = Kaynak_Yolu + ".zvx";
-  Edit1->setText(shown(zelvo::Yol_Kisalt(Kaynak_Yolu)));
-  Edit2->setText(shown(zelvo::Dosya_Adi(Edit2->isEnabled() ? Hedef_Yolu : dialog_file_name_)));
+  set_whole_text(*Edit1, shown(zelvo::Yol_Kisalt(Kaynak_Yolu)));
+  set_whole_text(*Edit2,
+                 shown(zelvo::Dosya_Adi(Edit2->isEnabled() ? Hedef_Yolu : dialog_file_name_)));
 }
 
 void TForm1::CheckBox1Click(QObject*) {
   if (Edit1->text().isEmpty()) return;
   if (CheckBox1->isChecked()) {
-    Edit2->setText(shown(zelvo::Dosya_Adi(Kaynak_Yolu)));
+    set_whole_text(*Edit2, shown(zelvo::Dosya_Adi(Kaynak_Yolu)));
     Edit2->setEnabled(false);
   } else {
-    if (!Kaynak_Yolu.empty()) Edit2->setText(shown(zelvo::Dosya_Adi(Kaynak_Yolu + ".zvx")));
+    if (!Kaynak_Yolu.empty()) set_whole_text(*Edit2, shown(zelvo::Dosya_Adi(Kaynak_Yolu + ".zvx")));
     Edit2->setEnabled(true);
   }
 }

@@ -60,15 +60,19 @@ class KeyboardTest : public QObject, private WithAnsweredWindow {
     QVERIFY(prompts->shown.empty());
   }
 
-  void passwordBoxesSelectOnEveryFocusButTheMouseAndTheFirstNever() {
-    form->TabbedNotebook1->setCurrentIndex(0);
-    for (QLineEdit* box : std::initializer_list<QLineEdit*>{
-             form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7, form->Edit8}) {
+  // Every edit box but Edit3 selects its text on any focus but a click:
+  // Tab, the window activated again, a closed box.
+  void editBoxesSelectOnEveryFocusButTheMouseAndTheFirstPasswordBoxNever() {
+    const std::pair<QLineEdit*, int> boxes[] = {
+        {form->Edit1, 0}, {form->Edit2, 0}, {form->Edit3, 0}, {form->Edit4, 0}, {form->Edit5, 0},
+        {form->Edit6, 0}, {form->Edit7, 0}, {form->Edit8, 0}, {form->Edit9, 1}, {form->Edit10, 1}};
+    for (const auto& [box, page] : boxes) {
+      form->TabbedNotebook1->setCurrentIndex(page);
       box->setText("abc");
       for (Qt::FocusReason reason :
            {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason,
             Qt::PopupFocusReason, Qt::MouseFocusReason}) {
-        form->Edit2->setFocus();
+        form->button1->setFocus();
         box->deselect();
         box->setFocus(reason);
         const bool selects = box != form->Edit3 && reason != Qt::MouseFocusReason;

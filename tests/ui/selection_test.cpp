@@ -1,12 +1,18 @@
 // Choosing the source through the dialog and the overwrite box, as one
 // table of event sequences and the state each one ends in.
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "paths/path_text.h"
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
+#include "ui/pass_input_guard.h"
 
 class SelectionTest : public QObject {
   Q_OBJECT
@@ -135,6 +141,9 @@ class SelectionTest : public QObject {
       QVERIFY(shown.endsWith("/c/in.bin"));
     }
     QCOMPARE(form.Edit2->text(), edit2);
+    // Given their whole text, both show its head.
+    QCOMPARE(form.Edit1->cursorPosition(), 0);
+    QCOMPARE(form.Edit2->cursorPosition(), 0);
     QCOMPARE(form.Edit2->isEnabled(), edit2_enabled);
     QCOMPARE(form.CheckBox1->isChecked(), ticked);
     QCOMPARE(prompts.unanswered, 0);
@@ -159,6 +168,12 @@ class SelectionTest : public QObject {
     for (int press = 0; press < 3; ++press) QTest::mouseClick(form.button1, Qt::LeftButton);
     QCOMPARE(QString::fromStdString(form.Kaynak_Yolu), first);
 
+    // Centred across the window's screen, a third of the free height above.
+    const QRect free = form.screen()->availableGeometry();
+    const QRect placed = form.OpenDialog1->frameGeometry();
+    QCOMPARE(placed.x(), free.x() + (free.width() - placed.width()) / 2);
+    QCOMPARE(placed.y(), free.y() + (free.height() - placed.height()) / 3);
+
     const ShownDialog& opened = prompts.shown.back();
     QCOMPARE(opened.title, QString("Zelvo s Encoder"));
     QCOMPARE(opened.preselected, QStringList{first});
@@ -169,6 +184,55 @@ class SelectionTest : public QObject {
     QVERIFY(opened.options & QFileDialog::HideNameFilterDetails);
     QCOMPARE(opened.filter_shown, QString("Tüm dosya türleri (*.*)"));
     QVERIFY(QDir::match(opened.name_filters.front().section('(', -1).chopped(1), "Makefile"));
+  }
+
+  // One local file dropped from a file manager is taken as if confirmed in
+  // the dialog; several, a folder, a remote address are refused (the
+  // cursor shows it), and so is any drop during a pass.
+  void aDroppedFileIsChosenAndOtherDropsAreRefused() {
+    zelvo::testing::TempDir dir;
+    const std::string odd = dir / "x\xe7.bin";  // not valid UTF-8
+    zelvo::testing::write_file(dir / "a.txt", "a");
+    zelvo::testing::write_file(dir / "b.txt", "b");
+    zelvo::testing::write_file(odd, "odd");
+    const auto url = [](const std::string& path) {
+      return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+    };
+    struct Row {
+      const char* what;
+      QList<QUrl> urls;
+      std::string taken;  // "" when refused
+    };
+    const Row rows[] = {
+        {"one file", {url(dir / "a.txt")}, dir / "a.txt"},
+        {"a name that is not UTF-8", {url(odd)}, odd},
+        {"two files", {url(dir / "a.txt"), url(dir / "b.txt")}, ""},
+        {"a folder", {url(dir.path().string())}, ""},
+        {"a remote file", {QUrl("https://example.org/a.txt")}, ""},
+    };
+    for (const Row& row : rows) {
+      AnsweredWindow window;
+      TForm1& form = window.form;
+      QMimeData data;
+      data.setUrls(row.urls);
+      QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(&form, &enter);
+      QCOMPARE(enter.isAccepted(), !row.taken.empty());
+      QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(&form, &drop);
+      QCOMPARE(form.Kaynak_Yolu, row.taken);
+      if (!row.taken.empty()) QCOMPARE(form.Hedef_Yolu, row.taken + ".zvx");
+    }
+
+    AnsweredWindow window;
+    QMimeData data;
+    data.setUrls({url(dir / "a.txt")});
+    {
+      const PassInputGuard during_a_pass(window.form);
+      QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(&window.form, &drop);
+    }
+    QCOMPARE(window.form.Kaynak_Yolu, std::string());
   }
 
   // A full path typed into the real dialog and confirmed with Enter is

@@ -61,6 +61,12 @@ TEST(StartUp, AFileOnTheCommandLineIsTakenAsIfChosenInTheDialog) {
   EXPECT_EQ(
       start({"report.pdf"}, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == file; }),
       0);
+  // A name that is not valid UTF-8 keeps its bytes: it names the file.
+  const std::string odd = dir / "x\xe7.bin";
+  zelvo::testing::write_file(odd, "x");
+  EXPECT_EQ(
+      start({"x\xe7.bin"}, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == odd; }),
+      0);
   std::filesystem::current_path(here);
   // Without one, nothing is chosen.
   EXPECT_EQ(start({}, "C.UTF-8",

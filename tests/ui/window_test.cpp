@@ -257,6 +257,14 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QVERIFY(form->StatusText->isVisible());
     QCOMPARE(form->StatusText->pos(), QPoint(14, 273));
     QCOMPARE(form->StatusText->text(), QString("   51 Saniye Kaldi   "));
+    // Fitted to each text, so that none is cut and none leaves a tail.
+    QCOMPARE(form->StatusText->size(), form->StatusText->sizeHint());
+    QVERIFY(host.run([](zelvo::PassHost& pass) {
+      pass.draw_text(14, 273, " 2 Saat Kaldi   ");
+      return true;
+    }));
+    QCOMPARE(form->StatusText->text(), QString(" 2 Saat Kaldi   "));
+    QCOMPARE(form->StatusText->size(), form->StatusText->sizeHint());
     QVERIFY(host.run([](zelvo::PassHost& pass) {
       pass.draw_text(10, 273, std::string(45, ' '));
       return true;
@@ -324,8 +332,14 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QCOMPARE(asked.default_button, QMessageBox::Yes);
     QCOMPARE(asked.escape_button, QMessageBox::Cancel);
 
-    prompts->then(QueuedPrompts::press(QMessageBox::Yes));
+    // While the question shows, the bar already has the pass's range.
+    int maximum_while_asked = -1;
+    prompts->then([&](QDialog&) {
+      maximum_while_asked = form->ProgressBar1->maximum();
+      return int(QMessageBox::Yes);
+    });
     QVERIFY(form->sifrele(dir / "in", dir / "out", "k"));
+    QCOMPARE(maximum_while_asked, 4);
     QCOMPARE(read_file(dir / "out"), zelvo::testing::xor_reference(data, "k"));
     QCOMPARE(form->ProgressBar1->maximum(), 4);
     QCOMPARE(form->ProgressBar1->value(), 0);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package into a temporary folder, unpacks it and checks
-# that everything the install puts in place is there, that every library
-# of the programs is found, and that the unpacked programs answer.
+# Builds both Debian packages into a temporary folder and checks them:
+# lintian finds no error and no warning, each holds its files, every
+# library of the programs is found, the command line's package needs no Qt,
+# the window's needs the command line's version, and the unpacked programs
+# answer --version.
 #   tests/package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -11,32 +13,74 @@ trap 'rm -rf "$work"' EXIT
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/out/*.deb)
-dpkg-deb -x "$deb" "$work/root"
 fail=0
-for file in usr/bin/zelvo-encoder usr/bin/zelvo-encode \
-  usr/share/man/man1/zelvo-encode.1 \
-  usr/share/locale/tr/LC_MESSAGES/zelvo-encode.mo \
-  usr/share/bash-completion/completions/zelvo-encode \
-  usr/share/bash-completion/completions/zelvo-encoder \
-  usr/share/applications/zelvo-encoder.desktop \
-  usr/share/icons/hicolor/16x16/apps/zelvo-encoder.png \
-  usr/share/icons/hicolor/32x32/apps/zelvo-encoder.png \
-  usr/share/icons/hicolor/scalable/apps/zelvo-encoder.svg \
-  usr/share/icons/hicolor/scalable/mimetypes/application-x-zelvo-encoded.svg \
-  usr/share/mime/packages/zelvo-encoder.xml \
-  usr/share/metainfo/org.zelvo.Encoder.metainfo.xml; do
-  [ -f "$work/root/$file" ] || { echo "missing: $file"; fail=1; }
+declare -A files
+files[zelvo-encode]="usr/bin/zelvo-encode usr/share/man/man1/zelvo-encode.1.gz
+  usr/share/locale/tr/LC_MESSAGES/zelvo-encode.mo usr/share/bash-completion/completions/zelvo-encode
+  usr/share/doc/zelvo-encode/copyright usr/share/doc/zelvo-encode/changelog.gz"
+files[zelvo-encoder]="usr/bin/zelvo-encoder usr/share/man/man1/zelvo-encoder.1.gz
+  usr/share/applications/zelvo-encoder.desktop usr/share/bash-completion/completions/zelvo-encoder
+  usr/share/icons/hicolor/scalable/apps/zelvo-encoder.svg
+  usr/share/icons/hicolor/scalable/mimetypes/application-x-zelvo-encoded.svg
+  usr/share/mime/packages/zelvo-encoder.xml usr/share/metainfo/org.zelvo.encoder.metainfo.xml
+  usr/share/kio/servicemenus/zelvo-encoder.desktop usr/share/nemo/actions/zelvo-encoder.nemo_action
+  usr/share/doc/zelvo-encoder/copyright usr/share/doc/zelvo-encoder/changelog.gz"
+for size in 16 24 32 48 64 128 256; do
+  files[zelvo-encoder]+=" usr/share/icons/hicolor/${size}x${size}/apps/zelvo-encoder.png"
+  files[zelvo-encoder]+=" usr/share/icons/hicolor/${size}x${size}/mimetypes/application-x-zelvo-encoded.png"
 done
-for program in zelvo-encoder zelvo-encode; do
-  if ldd "$work/root/usr/bin/$program" | grep -q "not found"; then
-    echo "$program: a library is not found"; ldd "$work/root/usr/bin/$program"; fail=1
+
+for package in zelvo-encode zelvo-encoder; do
+  deb=$(ls "$work"/out/${package}_*.deb)
+  root="$work/root-$package"
+  dpkg-deb -x "$deb" "$root"
+  for file in ${files[$package]}; do
+    [ -f "$root/$file" ] || { echo "$package: missing $file"; fail=1; }
+  done
+  program="$root/usr/bin/$package"
+  if ldd "$program" | grep -q "not found"; then
+    echo "$package: a library is not found"; ldd "$program"; fail=1
   fi
-  "$work/root/usr/bin/$program" --version | grep -q "^$program (Zelvo's Encoder) 1\." ||
-    { echo "$program does not answer --version"; fail=1; }
+  "$program" --version | grep -q "^$package (Zelvo's Encoder) 1\." ||
+    { echo "$package does not answer --version"; fail=1; }
+  if command -v lintian >/dev/null; then
+    # Pedantic and informational tags are shown; errors and warnings fail.
+    lintian -EviIL +pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+      { echo "$package: lintian:"; cat "$work/lintian.log"; fail=1; }
+  else
+    echo "lintian is not installed: the package checks run without it"
+  fi
 done
-fields=$(dpkg-deb -f "$deb" Package Depends Recommends Maintainer)
-grep -q '^Depends: .*libqt6widgets6' <<<"$fields" || { echo "no Qt dependency: $fields"; fail=1; }
-grep -q '^Recommends: qt6-translations-l10n' <<<"$fields" || { echo "no Recommends: $fields"; fail=1; }
-grep -q '^Maintainer: .' <<<"$fields" || { echo "no Maintainer"; fail=1; }
+
+# The file managers' actions start the program that the package installs.
+menus="$work/root-zelvo-encoder/usr/share"
+grep -qx 'Exec=zelvo-encoder %f' "$menus/kio/servicemenus/zelvo-encoder.desktop" ||
+  { echo "the service menu does not start zelvo-encoder"; fail=1; }
+grep -qx 'Exec=zelvo-encoder %F' "$menus/nemo/actions/zelvo-encoder.nemo_action" ||
+  { echo "the Nemo action does not start zelvo-encoder"; fail=1; }
+
+# An install to a prefix of its own (no DESTDIR) updates the MIME and
+# desktop databases there, as a package's triggers do; a staged one does not.
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail=1; }
+if command -v update-mime-database >/dev/null; then
+  [ -f "$work/prefix/share/mime/mime.cache" ] || { echo "no MIME database after make install"; fail=1; }
+  grep -q 'application/x-zelvo-encoded' "$work/prefix/share/mime/globs" 2>/dev/null ||
+    { echo "the .zvx type is not in the MIME database"; fail=1; }
+fi
+if command -v update-desktop-database >/dev/null; then
+  [ -f "$work/prefix/share/applications/mimeinfo.cache" ] ||
+    { echo "no desktop database after make install"; fail=1; }
+fi
+DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null 2>&1
+[ ! -e "$work/staged/usr/share/mime/mime.cache" ] || { echo "a staged install ran the triggers"; fail=1; }
+
+encode_fields=$(dpkg-deb -f "$work"/out/zelvo-encode_*.deb Depends)
+encoder_fields=$(dpkg-deb -f "$work"/out/zelvo-encoder_*.deb Depends Recommends Maintainer)
+grep -qi 'qt' <<<"$encode_fields" && { echo "zelvo-encode needs Qt: $encode_fields"; fail=1; }
+grep -q '^Depends: zelvo-encode (= 1\.' <<<"$encoder_fields" ||
+  { echo "zelvo-encoder does not need zelvo-encode's version: $encoder_fields"; fail=1; }
+grep -q '^Depends: .*libqt6widgets6' <<<"$encoder_fields" || { echo "no Qt dependency: $encoder_fields"; fail=1; }
+grep -q '^Recommends: qt6-translations-l10n' <<<"$encoder_fields" || { echo "no Recommends: $encoder_fields"; fail=1; }
+grep -q '^Maintainer: .' <<<"$encoder_fields" || { echo "no Maintainer"; fail=1; }
 exit $fail

@@ -356,7 +356,8 @@ TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
       testing::TempDir dir;
       // Sparse: large enough to take a while, yet cheap to make.
       const std::string source = dir / "big";
-      ::truncate((write_file(source, ""), source.c_str()), std::int64_t{2} << 30);
+      write_file(source, "");
+      fs::resize_file(source, std::uintmax_t{2} << 30);
       const std::string output = in_place ? source : source + ".zvx";
       write_file(dir / ".p", "k\n");
 

@@ -2,6 +2,12 @@
 # manual pages, and Debian's hardening flags for a build that is shipped.
 include(GNUInstallDirs)
 
+# The folders an install makes are 0755 whatever the umask of whoever runs
+# it (a umask of 077 would give private folders); the packages' own are
+# set by folder_permissions.cmake.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # A manual page, gzipped (reproducibly) as Debian ships them, into the
 # component's package.
 function(zelvo_install_manual_page page component)

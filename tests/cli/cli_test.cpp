@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -156,6 +157,10 @@ TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
                                         dir / c.file};
     const auto run = run_program(args, "", [] {
       ::setsid();
+      // A sanitizer build's suppression files lie in the checkout, which
+      // the other user may not be able to read; the command line needs none.
+      if (::getenv("TSAN_OPTIONS")) ::setenv("TSAN_OPTIONS", "halt_on_error=1", 1);
+      ::unsetenv("LSAN_OPTIONS");
       if (::geteuid() == 0) {
         (void)!::setgroups(0, nullptr);
         (void)!::setgid(65534);

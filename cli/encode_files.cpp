@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -177,15 +178,15 @@ class Run {
       return;
     }
     struct stat st {};
-    if (options_.in_place && !options_.forced && ::stat(file.c_str(), &st) == 0 &&
-        st.st_nlink > 1) {
+    const bool known = ::stat(file.c_str(), &st) == 0;  // else the pass says why
+    if (options_.in_place && !options_.forced && known && st.st_nlink > 1) {
       // Its other names would keep the plain text.
       const auto others = static_cast<unsigned long>(st.st_nlink - 1);
       return skip(file, format(ngettext("has %lu other link -- unchanged",
                                         "has %lu other links -- unchanged", others),
                                others));
     }
-    host_.start(file, progress_ && ::stat(file.c_str(), &st) == 0 ? st.st_size : 0);
+    host_.start(file, known ? st.st_size : 0);
     if (sifrele(host_, file, *output, key_, environment_)) {
       host_.finish();
     } else {
@@ -245,8 +246,8 @@ int encode_files(int argc, char** argv) {
     std::cout << version_text();
     return written_out(kDone);
   }
-  bool to_stdout = options.to_stdout;
-  for (const std::string& file : options.files) to_stdout = to_stdout || file == "-";
+  const bool to_stdout =
+      options.to_stdout || std::ranges::find(options.files, "-") != options.files.end();
   if (to_stdout && ::isatty(STDOUT_FILENO) && !options.forced) {
     say(_("encoded data is not written to a terminal (use -f to force)"));
     return kFailed;

@@ -151,6 +151,8 @@ Options parse_options(int argc, char** argv) {
   if (options.output && options.files.size() != 1) {
     throw UsageError(_("-o takes exactly one FILE"));
   }
+  // Every file of a folder would be written to the one PATH.
+  if (options.output && options.recursive) throw UsageError(_("-o and -r exclude each other"));
   if (options.password_file && options.password_fd) {
     throw UsageError(_("--password-file and --password-fd exclude each other"));
   }

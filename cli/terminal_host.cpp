@@ -69,7 +69,13 @@ void TerminalHost::draw(std::int64_t done) {
   const std::size_t width = terminal_width();
   std::string name = name_;
   const std::size_t room = width > figures.size() + 1 ? width - figures.size() - 1 : 0;
-  if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
+  if (name.size() > room) {
+    std::size_t from = name.size() - std::min(name.size(), room > 3 ? room - 3 : 0);
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) {
+      ++from;  // not into the middle of a character
+    }
+    name = room > 3 ? "..." + name.substr(from) : "";
+  }
   std::string line = name + figures;
   if (line.size() > width - 1) line.resize(width - 1);
   to_standard_error("\r\x1b[K" + line);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <span>
-#include <vector>
 
 #include "engine/block_workers.h"
 #include "engine/encoding_pass.h"
@@ -22,15 +21,11 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
   // One block and the empty turn: a second thread would cost more than it
   // saves.
   KeyStream key_stream(key);
-  std::vector<std::byte> buffer(kBlockSize);
-  struct WipedAtTheEnd {
-    std::vector<std::byte>& bytes;
-    ~WipedAtTheEnd() { wipe(std::span(bytes)); }  // encoded zeros are the key itself
-  } wiped{buffer};
+  WipedBuffer buffer(kBlockSize);
   for (bool last = false; !last;) {
-    const long read = fs.read(files.input, buffer);
+    const long read = fs.read(files.input, buffer.span());
     if (read < 0) fail(fs, read, files.input_path, IoStep::read);
-    const std::span<std::byte> data(buffer.data(), static_cast<std::size_t>(read));
+    const std::span<std::byte> data = buffer.span().first(static_cast<std::size_t>(read));
     key_stream.apply(data);
     const long written = fs.write(files.output, data);
     if (written < 0) fail(fs, written, files.output_path, IoStep::write);

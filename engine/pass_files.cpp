@@ -104,10 +104,10 @@ OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStat
   const auto status = fs.status(destination, true);
   const auto link = fs.status(destination, false);
   const bool is_link = link && link->kind == FileKind::symlink;
-  OutputPlan plan{destination, destination == source || same_file(opened, status),
-                  status.has_value() || is_link, is_link};
+  const bool in_place = destination == source || same_file(opened, status);
+  // In place a link is replaced at the file it points to, not as a link.
+  OutputPlan plan{destination, in_place, status.has_value() || is_link, is_link && !in_place};
   if (plan.in_place) {
-    plan.destination_is_link = false;
     if (is_link) {
       if (auto resolved = fs.resolve(destination); !resolved.empty()) plan.destination = resolved;
     }

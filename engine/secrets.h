@@ -2,8 +2,10 @@
 // dumps, and other processes of the same user reading this one's memory.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zelvo {
 
@@ -11,6 +13,20 @@ namespace zelvo {
 // not leave this out.
 void wipe(std::string& secret);
 void wipe(std::span<std::byte> secret);
+
+// A buffer for bytes that may be the key (encoded zeros are the key
+// itself): wiped before it is freed.
+class WipedBuffer {
+ public:
+  explicit WipedBuffer(std::size_t size) : bytes_(size) {}
+  WipedBuffer(const WipedBuffer&) = delete;
+  WipedBuffer& operator=(const WipedBuffer&) = delete;
+  ~WipedBuffer() { wipe(std::span(bytes_)); }
+  std::span<std::byte> span() { return bytes_; }
+
+ private:
+  std::vector<std::byte> bytes_;
+};
 
 // No core dump is written and no process of the same user may read this
 // one's memory (ptrace, /proc/PID/mem). Call at start-up.

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <span>
 #include <stdexcept>
-#include <vector>
 
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
@@ -35,22 +34,18 @@ void encode_stream(int in, int out, std::string_view key, const std::atomic<bool
                    std::string_view in_name, std::string_view out_name) {
   if (key.empty()) throw std::invalid_argument("the key is empty");
   KeyStream key_stream(key);
-  std::vector<std::byte> buffer(kBlockSize);
-  // Encoded zeros are the key itself.
-  struct WipedAtTheEnd {
-    std::vector<std::byte>& bytes;
-    ~WipedAtTheEnd() { wipe(std::span(bytes)); }
-  } wiped{buffer};
+  WipedBuffer buffer(kBlockSize);
+  const std::span<std::byte> room = buffer.span();
   for (;;) {
     if (stopped(interrupted)) throw PassInterrupted();
-    const ssize_t read = retried_unless_stopped(
-        interrupted, [&] { return ::read(in, buffer.data(), buffer.size()); });
+    const ssize_t read =
+        retried_unless_stopped(interrupted, [&] { return ::read(in, room.data(), room.size()); });
     if (read < 0) {
       const int error = errno;
       throw IoError::from_errno(error).about(std::string(in_name), IoStep::read, error);
     }
     if (read == 0) return;
-    const std::span<std::byte> data(buffer.data(), static_cast<std::size_t>(read));
+    const std::span<std::byte> data = room.first(static_cast<std::size_t>(read));
     key_stream.apply(data);
     for (std::size_t done = 0; done < data.size();) {
       const ssize_t written = retried_unless_stopped(

@@ -282,6 +282,7 @@ TEST(CliNames, OptionAndPasswordRows) {
       {"an unknown option named", {"--bogus", "b"}, "k\n", 2, "unknown option: --bogus"},
       {"an unknown short option named", {"-Z", "b"}, "k\n", 2, "unknown option: -Z"},
       {"-o, -c together", {"-c", "-o", "x", "b"}, "k\n", 2, "exclude each other"},
+      {"-o with -r", {"-r", "-o", "x", "b"}, "k\n", 2, "-o and -r exclude each other"},
       {"the longest password", {"b"}, std::string(65536, 'p') + "\n", 0, ""},
       {"one byte longer", {"b"}, std::string(65537, 'p') + "\n", 1, "is longer than 65536 bytes"},
       {"a broken character at the end",

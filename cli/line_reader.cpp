@@ -1,10 +1,11 @@
 #include "cli/line_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "engine/encoding_pass.h"
+#include "engine/stop_signals.h"
 
 namespace zelvo::cli {
 
@@ -15,11 +16,9 @@ Line read_line(int fd, const std::atomic<bool>* interrupted, std::size_t longest
   line.text.reserve(longest + 1);
   for (;;) {
     char c = 0;
+    wait_ready(fd, POLLIN, interrupted);
     const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) {
-      if (interrupted && interrupted->load()) throw PassInterrupted();
-      continue;
-    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) {
       line.error = errno;
       return line;

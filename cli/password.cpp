@@ -66,13 +66,9 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
   } else if (options.password_file == "-") {
     text = first_line(STDIN_FILENO, _("standard input"), interrupted);
   } else if (options.password_file) {
-    // A FIFO without a writer waits here: a signal that asks to stop ends
-    // the wait as it ends a read.
-    int fd = -1;
-    do {
-      fd = ::open(options.password_file->c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 && errno == EINTR && interrupted.load()) throw PassInterrupted();
-    } while (fd < 0 && errno == EINTR);
+    // Opened without waiting, so that a FIFO without a writer is waited for
+    // in the read, where a signal that asks to stop ends the wait.
+    const int fd = ::open(options.password_file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       throw PasswordError(format(_("cannot open the password file %s: %s"),
                                  options.password_file->c_str(), std::strerror(errno)));

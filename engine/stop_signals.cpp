@@ -1,10 +1,13 @@
 #include "engine/stop_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+
+#include "engine/encoding_pass.h"
 
 namespace zelvo {
 namespace {
@@ -47,6 +50,21 @@ int stop_signal() {
 
 int stop_notice_fd() {
   return notice[0];
+}
+
+void wait_ready(int fd, short events, const std::atomic<bool>* interrupted) {
+  // The notice is written by the handler that sets this flag; another
+  // flag is seen only when a signal breaks the wait.
+  const int notice_fd = interrupted == &stop_requested_flag ? notice[0] : -1;
+  pollfd waits[2] = {{fd, events, 0}, {notice_fd, POLLIN, 0}};
+  for (;;) {
+    if (interrupted && interrupted->load()) throw PassInterrupted();
+    const int ready = ::poll(waits, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    // A failed poll or a ready, hung-up or failed descriptor: the call
+    // itself tells which.
+    if (ready < 0 || waits[0].revents != 0) return;
+  }
 }
 
 }  // namespace zelvo

@@ -23,4 +23,10 @@ int stop_signal();
 // stop_on_signals.
 int stop_notice_fd();
 
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), or throws
+// PassInterrupted once `interrupted` is set. A signal that lands just
+// before a blocking read or write would otherwise go unnoticed until
+// the call returns, which may be never.
+void wait_ready(int fd, short events, const std::atomic<bool>* interrupted);
+
 }  // namespace zelvo

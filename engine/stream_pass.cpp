@@ -1,5 +1,6 @@
 #include "engine/stream_pass.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,22 +10,21 @@
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
 #include "engine/secrets.h"
+#include "engine/stop_signals.h"
 #include "engine/xor_kernel.h"
 
 namespace zelvo {
 namespace {
 
-bool stopped(const std::atomic<bool>* interrupted) {
-  return interrupted && interrupted->load();
-}
-
-// A signal breaks a wait on a pipe: go on waiting, unless it asked to stop.
+// A wait on a pipe goes on through signals, unless one asked to stop, and
+// through a descriptor left non-blocking by whoever handed it over.
 template <typename Call>
-ssize_t retried_unless_stopped(const std::atomic<bool>* interrupted, Call call) {
+ssize_t retried_unless_stopped(int fd, short events, const std::atomic<bool>* interrupted,
+                               Call call) {
   for (;;) {
+    wait_ready(fd, events, interrupted);
     const ssize_t n = call();
-    if (n >= 0 || errno != EINTR) return n;
-    if (stopped(interrupted)) throw PassInterrupted();
+    if (n >= 0 || (errno != EINTR && errno != EAGAIN)) return n;
   }
 }
 
@@ -37,9 +37,8 @@ void encode_stream(int in, int out, std::string_view key, const std::atomic<bool
   WipedBuffer buffer(kBlockSize);
   const std::span<std::byte> room = buffer.span();
   for (;;) {
-    if (stopped(interrupted)) throw PassInterrupted();
-    const ssize_t read =
-        retried_unless_stopped(interrupted, [&] { return ::read(in, room.data(), room.size()); });
+    const ssize_t read = retried_unless_stopped(
+        in, POLLIN, interrupted, [&] { return ::read(in, room.data(), room.size()); });
     if (read < 0) {
       const int error = errno;
       throw IoError::from_errno(error).about(std::string(in_name), IoStep::read, error);
@@ -48,8 +47,9 @@ void encode_stream(int in, int out, std::string_view key, const std::atomic<bool
     const std::span<std::byte> data = room.first(static_cast<std::size_t>(read));
     key_stream.apply(data);
     for (std::size_t done = 0; done < data.size();) {
-      const ssize_t written = retried_unless_stopped(
-          interrupted, [&] { return ::write(out, data.data() + done, data.size() - done); });
+      const ssize_t written = retried_unless_stopped(out, POLLOUT, interrupted, [&] {
+        return ::write(out, data.data() + done, data.size() - done);
+      });
       if (written < 0) {
         const int error = errno;
         throw IoError::from_errno(error).about(std::string(out_name), IoStep::write, error);

@@ -10,8 +10,8 @@ namespace zelvo {
 
 // Reads `in` to its end and writes every byte XOR the repeating key to
 // `out`. Failures throw IoError; a set `interrupted` flag throws
-// PassInterrupted before the next block, or as soon as a signal breaks a
-// wait for input. The names say which side an error is about.
+// PassInterrupted before the next block, or as soon as it is set while the
+// pass waits for input or for room to write. The names say which side an error is about.
 void encode_stream(int in, int out, std::string_view key,
                    const std::atomic<bool>* interrupted = nullptr,
                    std::string_view in_name = "standard input",

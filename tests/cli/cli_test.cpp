@@ -379,9 +379,7 @@ TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
       while (!fs::exists(output + "zelvo") && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
-      ::kill(child, signal);
-      int status = 0;
-      ::waitpid(child, &status, 0);
+      const int status = testing::signal_and_wait(child, signal);
 
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
       EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
@@ -410,9 +408,7 @@ TEST(Cli, CtrlCWhileThePasswordFileWaitsIsAnInterruption) {
     ::_exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ::kill(child, SIGINT);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  const int status = testing::signal_and_wait(child, SIGINT);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_FALSE(fs::exists(dir / "a.zvx"));

@@ -244,9 +244,7 @@ TEST(CliNames, AnInterruptedStreamEndsWith130) {
       ::_exit(127);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(child, SIGINT);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = testing::signal_and_wait(child, SIGINT);
     ::close(quiet[0]);
     ::close(quiet[1]);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

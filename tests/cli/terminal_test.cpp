@@ -90,7 +90,10 @@ class OnATerminal {
     termios flags{};
     return ::tcgetattr(slave_, &flags) == 0 && (flags.c_lflag & ECHO) != 0;
   }
-  void interrupt() { ::kill(child_, SIGINT); }
+  void interrupt() {
+    ::kill(child_, SIGINT);
+    interrupted_ = true;
+  }
 
   // The exit status once the program ends (-1 when it did not, in 20 s, or
   // was killed), with the rest of what it showed read.
@@ -102,12 +105,18 @@ class OnATerminal {
         break;
       }
       read_some(10);
+#if defined(__SANITIZE_THREAD__)
+      // See signal_and_wait: its runtime may never run the handler.
+      if (interrupted_ && wait % 100 == 99) ::kill(child_, SIGINT);
+#endif
     }
     while (read_some(50)) {
     }
     return status_;
   }
-  const std::string& seen() const { return seen_; }
+  const std::string& seen() const {
+    return seen_;
+  }
   // The terminal's modes are as they were before the program ran.
   bool left_as_it_was() const {
     termios after{};
@@ -131,6 +140,7 @@ class OnATerminal {
   int slave_ = -1;
   pid_t child_ = -1;
   int status_ = -1;
+  bool interrupted_ = false;
   termios before_{};
   std::string seen_;
   std::size_t looked_ = 0;

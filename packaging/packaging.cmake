@@ -9,16 +9,29 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # A manual page, gzipped (reproducibly) as Debian ships them, into the
-# component's package.
+# component's package; its Turkish translation beside it, made by po4a
+# from the page and po/man/tr.po.
+find_program(PO4A_TRANSLATE po4a-translate REQUIRED)
 function(zelvo_install_manual_page page component)
   get_filename_component(name ${page} NAME)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${page})
   set(gz ${CMAKE_BINARY_DIR}/man/${name}.gz)
+  set(turkish ${CMAKE_BINARY_DIR}/man/tr/${name})
+  set(po ${PROJECT_SOURCE_DIR}/po/man/tr.po)
+  set(addendum ${PROJECT_SOURCE_DIR}/po/man/tr.add)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/${page} > ${gz}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${page})
-  add_custom_target(manual_${name} ALL DEPENDS ${gz})
+    COMMAND gzip -9nc ${source} > ${gz}
+    DEPENDS ${source})
+  add_custom_command(OUTPUT ${turkish}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/tr
+    COMMAND ${CMAKE_COMMAND} -DPO4A=${PO4A_TRANSLATE} -DPAGE=${source} -DPO=${po}
+            -DADDENDUM=${addendum} -DOUTPUT=${turkish}
+            -P ${PROJECT_SOURCE_DIR}/packaging/translate_manual_page.cmake
+    DEPENDS ${source} ${po} ${addendum} ${PROJECT_SOURCE_DIR}/packaging/translate_manual_page.cmake)
+  add_custom_target(manual_${name} ALL DEPENDS ${gz} ${turkish}.gz)
   install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+  install(FILES ${turkish}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/tr/man1 COMPONENT ${component})
 endfunction()
 
 # Fortified, stack-protected, full RELRO and bind-now, PIE: the flags

@@ -16,9 +16,11 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 declare -A files
 files[zelvo-encode]="usr/bin/zelvo-encode usr/share/man/man1/zelvo-encode.1.gz
+  usr/share/man/tr/man1/zelvo-encode.1.gz
   usr/share/locale/tr/LC_MESSAGES/zelvo-encode.mo usr/share/bash-completion/completions/zelvo-encode
   usr/share/doc/zelvo-encode/copyright usr/share/doc/zelvo-encode/changelog.gz"
 files[zelvo-encoder]="usr/bin/zelvo-encoder usr/share/man/man1/zelvo-encoder.1.gz
+  usr/share/man/tr/man1/zelvo-encoder.1.gz
   usr/share/applications/zelvo-encoder.desktop usr/share/bash-completion/completions/zelvo-encoder
   usr/share/icons/hicolor/scalable/apps/zelvo-encoder.svg
   usr/share/icons/hicolor/scalable/mimetypes/application-x-zelvo-encoded.svg

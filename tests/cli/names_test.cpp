@@ -190,6 +190,21 @@ TEST(CliNames, StreamsAndTheirFailures) {
   EXPECT_EQ(through.status, 0) << through.err;
   EXPECT_EQ(through.out, xor_reference(kOther, "abc"));
 
+  // Descriptors handed over non-blocking, as some parents leave them, are
+  // waited on, not failed with "Resource temporarily unavailable".
+  std::string big(1 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+  const auto nonblocking = encode(
+      dir, {"-"}, "abc\n",
+      [] {
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+          ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
+      },
+      big);
+  EXPECT_EQ(nonblocking.status, 0) << nonblocking.err;
+  EXPECT_TRUE(nonblocking.out == xor_reference(big, "abc"));
+
   struct Case {
     const char* what;
     std::vector<std::string> args;

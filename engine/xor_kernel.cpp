@@ -48,8 +48,10 @@ void xor_bytes_portable(std::byte* dst, const std::byte* src, std::size_t n) {
 __attribute__((target("avx2"))) void xor_bytes_avx2(std::byte* dst, const std::byte* src,
                                                     std::size_t n) {
   std::size_t i = 0;
-  for (; i + 128 <= n; i += 128) {
-    for (std::size_t k = 0; k < 128; k += 32) {
+  // Eight vectors a turn: the loop's own counting is then a small share of
+  // its instructions.
+  for (; i + 256 <= n; i += 256) {
+    for (std::size_t k = 0; k < 256; k += 32) {
       auto* d = reinterpret_cast<__m256i*>(dst + i + k);
       const auto* s = reinterpret_cast<const __m256i*>(src + i + k);
       _mm256_storeu_si256(d, _mm256_xor_si256(_mm256_loadu_si256(d), _mm256_loadu_si256(s)));

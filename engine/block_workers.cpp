@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <exception>
 #include <limits>
-#include <memory>
-#include <new>
 #include <span>
 #include <thread>
 
@@ -24,7 +22,6 @@ namespace {
 // without the cost of sleeping and being woken.
 constexpr int kSpins = 128;
 constexpr int kPausesPerSpin = 8;
-constexpr std::size_t kPageSize = 4096;
 // 8 MiB: large enough for the disk to take in long runs.
 constexpr std::uint64_t kWritebackBlocks = 64;
 
@@ -34,31 +31,14 @@ void pause() {
 #endif
 }
 
-// One page-aligned block for each worker, wiped when freed: encoded zeros
-// are the key itself.
-class Blocks {
- public:
-  Blocks() : memory_(new (std::align_val_t{kPageSize}) std::byte[2 * kBlockSize]) {}
-  Blocks(const Blocks&) = delete;
-  Blocks& operator=(const Blocks&) = delete;
-  ~Blocks() {
-    wipe(std::span(memory_, 2 * kBlockSize));
-    ::operator delete[](memory_, std::align_val_t{kPageSize});
-  }
-  std::span<std::byte> of(int worker) { return {memory_ + worker * kBlockSize, kBlockSize}; }
-
- private:
-  std::byte* memory_;
-};
-
 struct Work {
   FileSystem& fs;
   const BlockFiles& files;
   const KeyStream& key;
-  TurnOrder turns;
+  TurnOrder turns{};
   // Set by the worker whose block ended the work, before it lets the
   // other one see that: read once both are joined.
-  std::exception_ptr failure;
+  std::exception_ptr failure{};
   // The block that read nothing: the last turn (read by the host's turns
   // while the other worker runs, so atomic).
   std::atomic<std::uint64_t> last_block{std::numeric_limits<std::uint64_t>::max()};
@@ -191,15 +171,17 @@ void TurnOrder::stop() {
 void encode_alternating(FileSystem& fs, const BlockFiles& files, std::string_view key,
                         const std::function<void(bool last)>& turn) {
   const KeyStream key_stream(key);
-  Blocks blocks;
-  Work work{fs, files, key_stream, {}, nullptr, std::numeric_limits<std::uint64_t>::max()};
+  // One block for each worker.
+  WipedBuffer worker0_block(kBlockSize);
+  WipedBuffer worker1_block(kBlockSize);
+  Work work{fs, files, key_stream};
   // The host's turns are taken here, in block order, as blocks are written.
   std::uint64_t turns_taken = 0;
   const auto take_host_turns = [&](std::uint64_t written) {
     for (; turns_taken < written; ++turns_taken) turn(turns_taken == work.last_block);
   };
-  SecondWorker second(work, blocks.of(1));
-  take_turns(work, 0, blocks.of(0), take_host_turns);
+  SecondWorker second(work, worker1_block.span());
+  take_turns(work, 0, worker0_block.span(), take_host_turns);
   second.join();
   take_host_turns(work.turns.count());
   if (work.failure) std::rethrow_exception(work.failure);

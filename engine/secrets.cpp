@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <new>
 
 namespace zelvo {
 
@@ -14,6 +15,20 @@ void wipe(std::string& secret) {
 
 void wipe(std::span<std::byte> secret) {
   ::explicit_bzero(secret.data(), secret.size());
+}
+
+namespace {
+
+constexpr std::align_val_t kPageSize{4096};
+
+}  // namespace
+
+WipedBuffer::WipedBuffer(std::size_t size)
+    : bytes_(new (kPageSize) std::byte[size]()), size_(size) {}
+
+WipedBuffer::~WipedBuffer() {
+  wipe(span());
+  ::operator delete[](bytes_, kPageSize);
 }
 
 void keep_memory_private() {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace zelvo {
 
@@ -15,17 +14,19 @@ void wipe(std::string& secret);
 void wipe(std::span<std::byte> secret);
 
 // A buffer for bytes that may be the key (encoded zeros are the key
-// itself): wiped before it is freed.
+// itself): wiped before it is freed. Page-aligned, so that the kernel
+// copies whole pages in and out.
 class WipedBuffer {
  public:
-  explicit WipedBuffer(std::size_t size) : bytes_(size) {}
+  explicit WipedBuffer(std::size_t size);
   WipedBuffer(const WipedBuffer&) = delete;
   WipedBuffer& operator=(const WipedBuffer&) = delete;
-  ~WipedBuffer() { wipe(std::span(bytes_)); }
-  std::span<std::byte> span() { return bytes_; }
+  ~WipedBuffer();
+  std::span<std::byte> span() { return {bytes_, size_}; }
 
  private:
-  std::vector<std::byte> bytes_;
+  std::byte* bytes_;
+  std::size_t size_;
 };
 
 // No core dump is written and no process of the same user may read this

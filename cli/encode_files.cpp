@@ -121,11 +121,12 @@ class Run {
 
   void take_path(const std::string& file) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::stat(file.c_str(), &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
       if (!options_.recursive) return skip(file, _("is a directory -- skipped"));
       return walk(file);
     }
-    take_file(file, false);
+    take_file(file, false, known ? &st : nullptr);
   }
 
   // Symlinks are not followed; only regular files that the naming rules
@@ -147,7 +148,7 @@ class Run {
       }
       const fs::file_status status = entries->symlink_status(error);
       if (error || !fs::is_regular_file(status)) continue;
-      take_file(entries->path().string(), true);
+      take_file(entries->path().string(), true, nullptr);
     }
   }
 
@@ -170,23 +171,25 @@ class Run {
     return file + suffix;
   }
 
-  void take_file(const std::string& file, bool walked) {
+  // `st` is the file's status when the caller has it already; a file
+  // whose status cannot be had is left to the pass to say why.
+  void take_file(const std::string& file, bool walked, const struct stat* st) {
     std::string why;
     const std::optional<std::string> output = output_of(file, why);
     if (!output) {
       if (!walked) skip(file, why);
       return;
     }
-    struct stat st {};
-    const bool known = ::stat(file.c_str(), &st) == 0;  // else the pass says why
-    if (options_.in_place && !options_.forced && known && st.st_nlink > 1) {
+    struct stat own {};
+    if (!st && ::stat(file.c_str(), &own) == 0) st = &own;
+    if (options_.in_place && !options_.forced && st && st->st_nlink > 1) {
       // Its other names would keep the plain text.
-      const auto others = static_cast<unsigned long>(st.st_nlink - 1);
+      const auto others = static_cast<unsigned long>(st->st_nlink - 1);
       return skip(file, format(ngettext("has %lu other link -- unchanged",
                                         "has %lu other links -- unchanged", others),
                                others));
     }
-    host_.start(file, known ? st.st_size : 0);
+    host_.start(file, st ? st->st_size : 0);
     if (sifrele(host_, file, *output, key_, environment_)) {
       host_.finish();
     } else {

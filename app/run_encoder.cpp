@@ -48,10 +48,9 @@ std::string file_argument(int argc, char** argv) {
 }
 
 std::string absolute(const std::string& path) {
-  if (path.starts_with('/')) return path;
   std::error_code error;
-  const std::string folder = std::filesystem::current_path(error).string();
-  return error ? path : folder + "/" + path;
+  const std::filesystem::path whole = std::filesystem::absolute(path, error);
+  return error ? path : whole.string();
 }
 
 }  // namespace

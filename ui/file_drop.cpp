@@ -19,18 +19,14 @@ std::optional<std::string> TForm1::dropped_file(const QMimeData& data) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (dropped_file(*event->mimeData())) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();  // the cursor shows that it is not taken
-  }
+  dragMoveEvent(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
   if (dropped_file(*event->mimeData())) {
     event->acceptProposedAction();
   } else {
-    event->ignore();
+    event->ignore();  // the cursor shows that it is not taken
   }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/folder_walk.h"
 #include "cli/i18n.h"
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -94,16 +95,15 @@ class Run {
   bool take(const std::string& file) {
     try {
       if (file == "-") {
-        encode_stream(STDIN_FILENO, STDOUT_FILENO, key_, &interrupted_, _("standard input"),
-                      _("standard output"));
+        told([&] {
+          encode_stream(STDIN_FILENO, STDOUT_FILENO, key_, &interrupted_, _("standard input"),
+                        _("standard output"));
+        });
       } else if (options_.to_stdout) {
-        to_standard_output(file);
+        told([&] { to_standard_output(file); });
       } else {
         take_path(file);
       }
-    } catch (const IoError& error) {
-      say(describe(error));
-      status_ = kFailed;
     } catch (const PassInterrupted&) {
       if (progress_) std::cerr << '\n';
       report(file, _("interrupted"));
@@ -119,6 +119,17 @@ class Run {
     status_ = kFailed;
   }
 
+  // A failure is told and the run goes on with the next file.
+  template <typename Work>
+  void told(Work work) {
+    try {
+      work();
+    } catch (const IoError& error) {
+      say(describe(error));
+      status_ = kFailed;
+    }
+  }
+
   void take_path(const std::string& file) {
     struct stat st {};
     const bool known = ::stat(file.c_str(), &st) == 0;
@@ -126,30 +137,19 @@ class Run {
       if (!options_.recursive) return skip(file, _("is a directory -- skipped"));
       return walk(file);
     }
-    take_file(file, false, known ? &st : nullptr);
+    told([&] { take_file(real_file_system(), file, false, known ? &st : nullptr); });
   }
 
-  // Symlinks are not followed; only regular files that the naming rules
-  // select are taken.
+  // Links are not followed; only regular files that the naming rules
+  // select are taken, each through its held folder.
   void walk(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::recursive_directory_iterator entries(folder, error);
-    if (error) return skip(folder, reason(error.value()));
-    for (const fs::recursive_directory_iterator end; entries != end; entries.increment(error)) {
-      if (error) {
-        skip(entries->path().string(), reason(error.value()));
-        error.clear();
-        continue;
-      }
-      if (interrupted_.load()) {
-        cut_short_ = true;
-        return;
-      }
-      const fs::file_status status = entries->symlink_status(error);
-      if (error || !fs::is_regular_file(status)) continue;
-      take_file(entries->path().string(), true, nullptr);
-    }
+    const bool whole = walk_folder(
+        folder,
+        {.file = [&](FileSystem& fs, const std::string& path,
+                     const struct stat& st) { told([&] { take_file(fs, path, true, &st); }); },
+         .failed = [&](const std::string& path, int error) { skip(path, reason(error)); },
+         .stopped = [&] { return interrupted_.load(); }});
+    if (!whole) cut_short_ = true;
   }
 
   // The output's name by the rules of the options; empty (and why in
@@ -173,7 +173,7 @@ class Run {
 
   // `st` is the file's status when the caller has it already; a file
   // whose status cannot be had is left to the pass to say why.
-  void take_file(const std::string& file, bool walked, const struct stat* st) {
+  void take_file(FileSystem& fs, const std::string& file, bool walked, const struct stat* st) {
     std::string why;
     const std::optional<std::string> output = output_of(file, why);
     if (!output) {
@@ -190,7 +190,9 @@ class Run {
                                others));
     }
     host_.start(file, st ? st->st_size : 0);
-    if (sifrele(host_, file, *output, key_, environment_)) {
+    PassEnvironment environment = environment_;
+    environment.file_system = &fs;
+    if (sifrele(host_, file, *output, key_, environment)) {
       host_.finish();
     } else {
       skip(file, host_.refusal());

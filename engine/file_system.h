@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,5 +74,12 @@ class FileSystem {
 
 // The process-wide POSIX implementation.
 FileSystem& real_file_system();
+
+// The same, seen from a folder held open (the descriptor is taken over and
+// closed with it): a path naming a file directly in that folder,
+// `folder_path` + "/" + name, is reached through the descriptor and opened
+// without following a link, so that a folder or a file swapped for a link
+// midway is never followed out of the tree. Other paths as above.
+std::unique_ptr<FileSystem> file_system_in_folder(int folder, const std::string& folder_path);
 
 }  // namespace zelvo

@@ -45,14 +45,26 @@ FileStatus to_status(const struct stat& st) {
   return status;
 }
 
-int open_file(const std::string& path, int flags, mode_t mode = 0) {
-  // O_NONBLOCK keeps a FIFO or a device from hanging the open; it changes
-  // nothing for regular files.
-  return retried([&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode); });
-}
+// A path as the *at calls take it: a folder's descriptor and a name in it.
+struct Place {
+  int folder;
+  const char* name;
+};
 
+// Every call goes through the *at form: from the working folder for most
+// paths, or from one folder held open, so that its own names are reached
+// through it whatever has been renamed or swapped for a link above it.
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem() = default;
+  PosixFileSystem(int folder, std::string folder_path)
+      : folder_(folder), prefix_(folder_path.ends_with('/') ? folder_path : folder_path + '/') {}
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+  ~PosixFileSystem() override {
+    if (folder_ != AT_FDCWD) ::close(folder_);
+  }
+
   int open_for_reading(const std::string& path) override { return open_file(path, O_RDONLY); }
   int open_existing(const std::string& path) override { return open_file(path, O_RDWR); }
   int create_new(const std::string& path, mode_t mode) override {
@@ -118,8 +130,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int sync_folder(const std::string& folder) override {
-    const int fd =
-        retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const bool held =
+        folder_ != AT_FDCWD && (folder.ends_with('/') ? folder : folder + '/') == prefix_;
+    const int fd = retried([&] {
+      return held ? ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                  : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
     if (fd < 0) return fd;
     const int synced = retried([&] { return ::fsync(fd); });
     ::close(fd);
@@ -127,29 +143,41 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int remove(const std::string& path) override {
-    return retried([&] { return ::unlink(path.c_str()); });
+    const Place at = place(path);
+    return retried([&] { return ::unlinkat(at.folder, at.name, 0); });
   }
 
   int rename(const std::string& from, const std::string& to) override {
-    return retried([&] { return ::rename(from.c_str(), to.c_str()); });
+    const Place old_place = place(from);
+    const Place new_place = place(to);
+    return retried([&] {
+      return ::renameat(old_place.folder, old_place.name, new_place.folder, new_place.name);
+    });
   }
 
   int rename_new(const std::string& from, const std::string& to) override {
+    const Place old_place = place(from);
+    const Place new_place = place(to);
     const int renamed = retried([&] {
-      return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+      return ::renameat2(old_place.folder, old_place.name, new_place.folder, new_place.name,
+                         RENAME_NOREPLACE);
     });
     if (renamed != -EINVAL && renamed != -ENOSYS) return renamed;
     // A file system without it: a hard link, which fails on a taken name
     // as well, then the old name goes.
-    const int linked = retried([&] { return ::link(from.c_str(), to.c_str()); });
+    const int linked = retried([&] {
+      return ::linkat(old_place.folder, old_place.name, new_place.folder, new_place.name, 0);
+    });
     if (linked < 0) return linked;
-    return retried([&] { return ::unlink(from.c_str()); });
+    return retried([&] { return ::unlinkat(old_place.folder, old_place.name, 0); });
   }
 
   std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
     struct stat st {};
-    const int rc = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-    if (rc != 0) return std::nullopt;
+    const Place at = place(path);
+    if (::fstatat(at.folder, at.name, &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+      return std::nullopt;
+    }
     return to_status(st);
   }
 
@@ -172,6 +200,29 @@ class PosixFileSystem final : public FileSystem {
                                                                &std::free);
     return resolved ? std::string(resolved.get()) : std::string();
   }
+
+ private:
+  // A name directly in the held folder is reached through it; every other
+  // path as it is written.
+  Place place(const std::string& path) const {
+    if (folder_ != AT_FDCWD && path.size() > prefix_.size() && path.starts_with(prefix_) &&
+        path.find('/', prefix_.size()) == std::string::npos) {
+      return {folder_, path.c_str() + prefix_.size()};
+    }
+    return {AT_FDCWD, path.c_str()};
+  }
+
+  int open_file(const std::string& path, int flags, mode_t mode = 0) const {
+    // O_NONBLOCK keeps a FIFO or a device from hanging the open; it changes
+    // nothing for regular files. In a held folder no link is followed.
+    const Place at = place(path);
+    if (at.folder != AT_FDCWD) flags |= O_NOFOLLOW;
+    return retried(
+        [&] { return ::openat(at.folder, at.name, flags | O_NONBLOCK | O_CLOEXEC, mode); });
+  }
+
+  int folder_ = AT_FDCWD;
+  std::string prefix_;  // the held folder's path, ending in '/'
 };
 
 }  // namespace
@@ -179,6 +230,10 @@ class PosixFileSystem final : public FileSystem {
 FileSystem& real_file_system() {
   static PosixFileSystem instance;
   return instance;
+}
+
+std::unique_ptr<FileSystem> file_system_in_folder(int folder, const std::string& folder_path) {
+  return std::make_unique<PosixFileSystem>(folder, folder_path);
 }
 
 }  // namespace zelvo

@@ -183,6 +183,51 @@ TEST(Cli, AnotherUsersFileIsNeitherReplacedNorTakenInPlace) {
   }
 }
 
+// A file or a folder that may not be read is told, and the walk goes on
+// with everything else (as the ordinary user that the modes stop).
+TEST(Cli, AWalkTellsEachFailureAndGoesOn) {
+  const testing::TempDir programs(testing::TempDir::Reach::everyone);
+  const std::string program = testing::reachable_copy(programs, ZELVO_ENCODE);
+  testing::TempDir dir(testing::TempDir::Reach::everyone);
+  const std::string tree = dir / "tree";
+  for (const char* folder : {"", "/a", "/b", "/c"}) fs::create_directory(tree + folder);
+  const std::vector<std::string> files{"/f1", "/f2", "/f3", "/f4", "/f5", "/f6", "/a/x", "/c/x"};
+  for (const std::string& file : files) write_file(tree + file, file);
+  write_file(tree + "/b/x", "/b/x");
+  write_file(dir / ".password", "k\n");
+  const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    (void)!::chown(entry.path().c_str(), user, user);
+  }
+  (void)!::chown(dir.path().c_str(), user, user);
+  ::chmod((tree + "/f3").c_str(), 0);
+  ::chmod((tree + "/b").c_str(), 0);
+  const auto run =
+      run_program({program, "-q", "-r", "--password-file", dir / ".password", tree}, "", [user] {
+        ::setsid();
+        if (::getenv("TSAN_OPTIONS")) {
+          ::setenv("TSAN_OPTIONS", "halt_on_error=1", 1);
+        }
+        ::unsetenv("LSAN_OPTIONS");
+        if (::geteuid() == 0) {
+          (void)!::setgroups(0, nullptr);
+          (void)!::setgid(user);
+          (void)!::setuid(user);
+        }
+      });
+  ::chmod((tree + "/b").c_str(), 0755);  // so that the folder can be removed
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("cannot open " + tree + "/f3: Permission denied"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(tree + "/b: Permission denied"), std::string::npos) << run.err;
+  for (const std::string& file : files) {
+    if (file == "/f3") continue;
+    EXPECT_EQ(read_file(tree + file + ".zvx"), xor_reference(file, "k")) << file;
+  }
+  EXPECT_FALSE(fs::exists(tree + "/f3.zvx"));
+  EXPECT_FALSE(fs::exists(tree + "/b/x.zvx"));
+}
+
 TEST(Cli, PasswordFromAFileADescriptorOrStandardInput) {
   struct Case {
     const char* what;

@@ -76,11 +76,13 @@ class OnATerminal {
     ::close(slave_);
   }
 
-  // Reads what the terminal shows until `wanted` appears (true) or 10 s pass.
+  // Reads what the terminal shows until `wanted` appears (true) or 10 s pass;
+  // a quiet moment on a busy machine is waited through.
   bool shows(const std::string& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (seen_.find(wanted, looked_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      read_some(100);
     }
     looked_ = seen_.find(wanted, looked_) + wanted.size();
     return true;
@@ -322,6 +324,37 @@ TEST(CliTerminal, TheProgressLineFitsTheTerminalAndEndsWithTheLine) {
   OnATerminal dumb(dir, {"--password-file", ".p", name}, {"TERM=dumb"}, 60);
   ASSERT_EQ(dumb.status(), 0) << dumb.seen();
   EXPECT_EQ(dumb.seen().find('%'), std::string::npos) << dumb.seen();
+}
+
+// The owner of a tree swaps a folder, and a file, for links while the walk
+// waits at a question inside that folder: the rest of the walk stays in
+// the folder it listed, and what the links point to is left alone.
+TEST(CliTerminal, AFolderOrFileSwappedForALinkDuringTheWalkIsNotFollowed) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "tree/sub");
+  fs::create_directories(dir / "victim");
+  for (const char* name : {"a", "b", "c"})
+    write_file(dir / ("tree/sub/" + std::string(name)), name);
+  write_file(dir / "tree/sub/a.zvx", "old");
+  for (const char* name : {"b", "c"}) write_file(dir / ("victim/" + std::string(name)), "victim's");
+  write_file(dir / ".p", "k\n");
+  OnATerminal terminal(dir, {"-q", "-r", "--password-file", ".p", "tree"});
+  ASSERT_TRUE(terminal.shows("[y/N] ")) << terminal.seen();
+  fs::rename(dir / "tree/sub", dir / "tree/sub.real");
+  fs::create_directory_symlink(dir / "victim", dir / "tree/sub");
+  fs::remove(dir / "tree/sub.real/b");
+  fs::create_symlink(dir / "victim/b", dir / "tree/sub.real/b");
+  terminal.type("y\n");
+
+  EXPECT_EQ(terminal.status(), 0) << terminal.seen();  // the link b is passed over
+  EXPECT_EQ(read_file(dir / "tree/sub.real/a.zvx"), xor_reference("a", "k"));
+  EXPECT_EQ(read_file(dir / "tree/sub.real/c.zvx"), xor_reference("c", "k"));
+  for (const char* name : {"b", "c"})
+    EXPECT_EQ(read_file(dir / ("victim/" + std::string(name))), "victim's");
+  for (const auto& entry : fs::directory_iterator(dir / "victim")) {
+    EXPECT_TRUE(entry.path().filename() == "b" || entry.path().filename() == "c") << entry.path();
+  }
+  EXPECT_FALSE(fs::exists(dir / "tree/sub.real/b.zvx"));
 }
 
 }  // namespace

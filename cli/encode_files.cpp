@@ -85,6 +85,7 @@ class Run {
         host_(options.replace, progress_, interrupted) {
     environment_.interrupted = &interrupted;
     environment_.never_replace = options.replace == Replace::never;
+    environment_.ask_about_leftover = false;
   }
 
   int status() const { return status_; }

@@ -13,16 +13,18 @@
 namespace zelvo {
 
 void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
-                   const std::function<void(bool last)>& turn) {
+                   const DayClock& clock, const std::function<void(const Turn&)>& turn) {
   if (size > static_cast<std::int64_t>(kBlockSize)) {
-    encode_alternating(fs, files, key, turn);
+    encode_alternating(fs, files, key, clock, turn);
     return;
   }
   // One block and the empty turn: a second thread would cost more than it
   // saves.
   KeyStream key_stream(key);
   WipedBuffer buffer(kBlockSize);
-  for (bool last = false; !last;) {
+  double first_block_duration = 0;
+  for (bool last = false, first = true; !last; first = false) {
+    const double start = first ? clock() : 0;
     const long read = fs.read(files.input, buffer.span());
     if (read < 0) fail(fs, read, files.input_path, IoStep::read);
     const std::span<std::byte> data = buffer.span().first(static_cast<std::size_t>(read));
@@ -31,8 +33,9 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
     if (written < 0) fail(fs, written, files.output_path, IoStep::write);
     // A short write that names no error is a full disk all the same.
     if (written != read) throw IoError(101).about(files.output_path, IoStep::write, ENOSPC);
+    if (first) first_block_duration = clock() - start;
     last = read == 0;
-    turn(last);
+    turn({last, first_block_duration});
   }
 }
 

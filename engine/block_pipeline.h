@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/day_clock.h"
 #include "engine/file_system.h"
 
 namespace zelvo {
@@ -25,11 +26,18 @@ struct BlockFiles {
   bool synced_at_the_end = false;
 };
 
-// Runs every turn; `turn` is called on this thread once the turn's block
-// is written, told whether it was the last (0 bytes, the end of the input). The first failure in
-// block order ends the loop with its IoError (a short write is 101), and so does any exception from
-// `turn`; no thread outlives the call.
+// What the host is told of each turn.
+struct Turn {
+  bool last;  // the turn that read nothing: the end of the input
+  // Block 0's time from just before its read to just after its write.
+  double first_block_duration;
+};
+
+// Runs every turn; `turn` is called on this thread, in block order, as
+// soon as the turn's block and every one before it are written. The first
+// failure in block order ends the loop with its IoError (a short write is
+// 101), and so does any exception from `turn`; no thread outlives the call.
 void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
-                   const std::function<void(bool last)>& turn);
+                   const DayClock& clock, const std::function<void(const Turn&)>& turn);
 
 }  // namespace zelvo

@@ -2,7 +2,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <span>
@@ -17,36 +21,58 @@
 namespace zelvo {
 namespace {
 
-// A block is written in tens of microseconds: a short spin (some tens of
-// microseconds of pauses, checked every few) usually sees the turn come
-// without the cost of sleeping and being woken.
-constexpr int kSpins = 128;
-constexpr int kPausesPerSpin = 8;
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 // 8 MiB: large enough for the disk to take in long runs.
 constexpr std::uint64_t kWritebackBlocks = 64;
 
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  for (int i = 0; i < kPausesPerSpin; ++i) __builtin_ia32_pause();
-#endif
+std::int64_t offset_of(std::uint64_t block) {
+  return static_cast<std::int64_t>(block * kBlockSize);
 }
+
+// What one worker has done; written by it alone, read by the host.
+struct Worker {
+  std::atomic<std::uint64_t> written{0};         // its own blocks, all of them in order
+  std::atomic<std::uint64_t> last_block{kNone};  // its block that read nothing
+  std::uint64_t data_blocks_end = 0;             // past its last block that carried data
+  std::exception_ptr failure;                    // read once it has ended
+  std::uint64_t failed_block = kNone;
+};
 
 struct Work {
   FileSystem& fs;
   const BlockFiles& files;
   const KeyStream& key;
-  TurnOrder turns{};
-  // Set by the worker whose block ended the work, before it lets the
-  // other one see that: read once both are joined.
-  std::exception_ptr failure{};
-  // The block that read nothing: the last turn (read by the host's turns
-  // while the other worker runs, so atomic).
-  std::atomic<std::uint64_t> last_block{std::numeric_limits<std::uint64_t>::max()};
-};
+  const DayClock& clock;
+  std::array<Worker, 2> workers{};
+  // No block from here on is begun: the lowest failed block, or 0 once the
+  // host stops the work. Blocks below a failure still are, so that the
+  // first failure in block order is the one that ends the pass.
+  std::atomic<std::uint64_t> stop_at{kNone};
+  std::atomic<int> running{2};
+  // Bumped after every block written and at each worker's end; the host
+  // sleeps on it.
+  std::atomic<std::uint32_t> changes{0};
+  // Set by worker 0 before it counts block 0 written.
+  double first_block_duration = 0;
 
-std::int64_t offset_of(std::uint64_t block) {
-  return static_cast<std::int64_t>(block * kBlockSize);
-}
+  void stop_from(std::uint64_t block) {
+    std::uint64_t now = stop_at.load();
+    while (block < now && !stop_at.compare_exchange_weak(now, block)) {
+    }
+  }
+  void changed() {
+    changes.fetch_add(1, std::memory_order_release);
+    changes.notify_one();
+  }
+  // The count of blocks, from block 0, that are all written.
+  std::uint64_t written_prefix() const {
+    return std::min(2 * workers[0].written.load(std::memory_order_acquire),
+                    2 * workers[1].written.load(std::memory_order_acquire) + 1);
+  }
+  bool is_last(std::uint64_t block) const {
+    return workers[block % 2].last_block.load(std::memory_order_acquire) == block;
+  }
+};
 
 // Reads the block whole (a short read is continued; fewer bytes only at
 // the end of the file) and encodes it; gives its length.
@@ -70,121 +96,110 @@ void write(Work& work, std::uint64_t block, std::span<const std::byte> data) {
   if (written != static_cast<long>(data.size())) {
     throw IoError(101).about(work.files.output_path, IoStep::write, ENOSPC);
   }
-  // Writeback of each stretch as it is complete; its failure, if any, is
-  // reported by the final sync.
-  if (work.files.synced_at_the_end && (block + 1) % kWritebackBlocks == 0) {
-    const std::uint64_t first = block + 1 - kWritebackBlocks;
-    work.fs.start_writeback(work.files.output, offset_of(first),
-                            static_cast<std::int64_t>(kWritebackBlocks * kBlockSize));
-  }
 }
 
-// One worker's share: blocks first, first + 2, ... until the end, a
-// failure, or a stop.
-void take_turns(Work& work, std::uint64_t first, std::span<std::byte> buffer,
-                const std::function<void(std::uint64_t)>& advanced = {}) {
-  for (std::uint64_t block = first;; block += 2) {
+// One worker's share: blocks first, first + 2, ... until the one that
+// reads nothing, a failure, or a stop. Block 0 is timed from just before
+// its read to just after its write.
+void take_blocks(Work& work, std::uint64_t first, std::span<std::byte> buffer) {
+  Worker& me = work.workers[first];
+  for (std::uint64_t block = first; block < work.stop_at.load(std::memory_order_relaxed);
+       block += 2) {
     std::size_t length = 0;
-    std::exception_ptr error;
     try {
+      const double start = block == 0 ? work.clock() : 0;
       length = fill(work, block, buffer);
+      write(work, block, buffer.first(length));
+      if (block == 0) work.first_block_duration = work.clock() - start;
     } catch (...) {
-      error = std::current_exception();
-    }
-    if (!work.turns.wait_for(block, advanced)) return;  // a lower block ended the work
-    if (!error) {
-      try {
-        write(work, block, buffer.first(length));
-      } catch (...) {
-        error = std::current_exception();
-      }
-    }
-    if (error) {
-      work.failure = error;
-      work.turns.stop();
-      return;
+      me.failure = std::current_exception();
+      me.failed_block = block;
+      work.stop_from(block);
+      break;
     }
     if (length == 0) {
-      work.last_block = block;
-      work.turns.written_last();
-      return;
+      me.last_block.store(block, std::memory_order_release);
+    } else {
+      me.data_blocks_end = block + 1;
     }
-    work.turns.written();
+    me.written.fetch_add(1, std::memory_order_release);
+    work.changed();
+    if (length == 0) break;
   }
+  work.running.fetch_sub(1, std::memory_order_release);
+  work.changed();
 }
 
-// Worker 1's thread: stopped and joined on every way out.
-class SecondWorker {
+// The two workers' threads: stopped and joined on every way out.
+class Workers {
  public:
-  SecondWorker(Work& work, std::span<std::byte> buffer)
-      : work_(work), thread_([&work, buffer] {
-          ::pthread_setname_np(::pthread_self(), kPassThreadName);  // as top and gdb show it
-          take_turns(work, 1, buffer);
-        }) {}
-  SecondWorker(const SecondWorker&) = delete;
-  SecondWorker& operator=(const SecondWorker&) = delete;
-  ~SecondWorker() { join(); }
+  Workers(Work& work, std::span<std::byte> block0, std::span<std::byte> block1) : work_(work) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      threads_[i] = std::thread([&work, i, buffer = i == 0 ? block0 : block1] {
+        ::pthread_setname_np(::pthread_self(), kPassThreadName);  // as top and gdb show it
+        take_blocks(work, i, buffer);
+      });
+    }
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() { join(); }
   void join() {
-    if (!thread_.joinable()) return;
-    work_.turns.stop();  // a no-op once it has ended the work itself
-    thread_.join();
+    work_.stop_from(0);  // changes nothing once both have ended by themselves
+    for (std::thread& thread : threads_) {
+      if (thread.joinable()) thread.join();
+    }
   }
 
  private:
   Work& work_;
-  std::thread thread_;
+  std::array<std::thread, 2> threads_;
 };
 
 }  // namespace
 
-bool TurnOrder::wait_for(std::uint64_t block, const std::function<void(std::uint64_t)>& advanced) {
-  std::uint64_t seen = std::numeric_limits<std::uint64_t>::max();
-  for (int spins = 0;; ++spins) {
-    const std::uint64_t state = state_.load();
-    if (advanced && state != seen) advanced(state & ~kStopped);
-    seen = state;
-    if (state & kStopped) return false;
-    if ((state & ~kStopped) >= block) return true;
-    if (spins < kSpins) {
-      pause();
-    } else {
-      state_.wait(state);
-    }
-  }
-}
-
-void TurnOrder::written() {
-  state_.fetch_add(1);
-  state_.notify_all();
-}
-
-void TurnOrder::written_last() {
-  state_.fetch_add(1 | kStopped);
-  state_.notify_all();
-}
-
-void TurnOrder::stop() {
-  state_.fetch_or(kStopped);
-  state_.notify_all();
-}
-
 void encode_alternating(FileSystem& fs, const BlockFiles& files, std::string_view key,
-                        const std::function<void(bool last)>& turn) {
+                        const DayClock& clock, const std::function<void(const Turn&)>& turn) {
   const KeyStream key_stream(key);
-  // One block for each worker.
-  WipedBuffer worker0_block(kBlockSize);
-  WipedBuffer worker1_block(kBlockSize);
-  Work work{fs, files, key_stream};
-  // The host's turns are taken here, in block order, as blocks are written.
-  std::uint64_t turns_taken = 0;
-  const auto take_host_turns = [&](std::uint64_t written) {
-    for (; turns_taken < written; ++turns_taken) turn(turns_taken == work.last_block);
-  };
-  SecondWorker second(work, worker1_block.span());
-  take_turns(work, 0, worker0_block.span(), take_host_turns);
-  second.join();
-  take_host_turns(work.turns.count());
-  if (work.failure) std::rethrow_exception(work.failure);
+  WipedBuffer block0(kBlockSize);
+  WipedBuffer block1(kBlockSize);
+  Work work{fs, files, key_stream, clock};
+  std::uint64_t reported = 0;
+  bool completed = false;
+  {
+    Workers workers(work, block0.span(), block1.span());
+    // The host's turns, in block order, as the written prefix grows.
+    for (bool ended = false; !ended && !completed;) {
+      const std::uint32_t seen = work.changes.load(std::memory_order_acquire);
+      ended = work.running.load(std::memory_order_acquire) == 0;
+      for (const std::uint64_t written = work.written_prefix(); reported < written && !completed;
+           ++reported) {
+        completed = work.is_last(reported);
+        // Writeback of each stretch once it is whole; its failure, if any,
+        // is reported by the final sync.
+        if (files.synced_at_the_end && (reported + 1) % kWritebackBlocks == 0) {
+          fs.start_writeback(files.output, offset_of(reported + 1 - kWritebackBlocks),
+                             static_cast<std::int64_t>(kWritebackBlocks * kBlockSize));
+        }
+        turn({completed, work.first_block_duration});
+      }
+      if (!ended && !completed) work.changes.wait(seen, std::memory_order_acquire);
+    }
+    workers.join();
+  }
+  if (completed) {
+    // A source that grew under the pass, past the end one worker met, would
+    // leave the output with a gap: not what was read.
+    const std::uint64_t end =
+        std::max(work.workers[0].data_blocks_end, work.workers[1].data_blocks_end);
+    if (end > reported) throw IoError(kFileInUse).about(files.input_path, IoStep::in_use);
+    return;
+  }
+  // The first failure in block order is the pass's.
+  const Worker& failed = work.workers[0].failed_block < work.workers[1].failed_block
+                             ? work.workers[0]
+                             : work.workers[1];
+  if (failed.failure) std::rethrow_exception(failed.failure);
 }
 
 }  // namespace zelvo

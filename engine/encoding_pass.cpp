@@ -46,6 +46,7 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
 
   OutputPlan plan = plan_output(fs, source, opened, destination);
   plan.never_replace = environment.never_replace && !plan.in_place;
+  plan.leftover_asked_about = environment.ask_about_leftover;
   // In place the source is what gets replaced, so no other pass may read it
   // meanwhile either.
   hold_lock(fs, input, plan.in_place ? LockMode::exclusive : LockMode::shared);
@@ -64,17 +65,14 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   }
 
   std::int64_t blocks_done = 0;
-  double block_duration = 0;
-  // The first block is timed over its read, encoding and write.
-  const double start = clock();
   encode_blocks(fs, {input.fd(), source, out.fd(), plan.destination, plan.in_place}, key,
-                opened.size, [&](bool last) {
-                  if (blocks_done == 0) block_duration = clock() - start;
-                  host.draw_text(14, 273, Kalan_Sure(capped(blocks_done), blocks, block_duration));
+                opened.size, clock, [&](const Turn& turn) {
+                  host.draw_text(
+                      14, 273, Kalan_Sure(capped(blocks_done), blocks, turn.first_block_duration));
                   host.set_progress_position(capped(blocks_done));
                   ++blocks_done;
                   // Once the last block is written the pass completes.
-                  if (!last && environment.interrupted && environment.interrupted->load()) {
+                  if (!turn.last && environment.interrupted && environment.interrupted->load()) {
                     throw PassInterrupted();
                   }
                 });

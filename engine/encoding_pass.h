@@ -32,6 +32,10 @@ struct PassEnvironment {
   // Never replaces a file, not even one that took the output's name while
   // the pass ran: the output then ends with "File exists".
   bool never_replace = false;
+  // In place, a file that stands under the temporary name is asked about
+  // (and replaced on Yes); when false it is left alone and the output takes
+  // another free name.
+  bool ask_about_leftover = true;
 };
 
 class PassInterrupted : public std::runtime_error {

@@ -44,9 +44,10 @@ class IoError : public std::runtime_error {
   }
 
   // The failure a POSIX errno stands for. A cause the table names gets the
-  // table's code and message; any other keeps its errno as the code and
-  // says so with the system's own words, "I/O error 5: Input/output error",
-  // so that no two causes share a message.
+  // table's code and message; any other gets the Windows code of the same
+  // failure (31, a general failure, where Windows has none) and the
+  // system's own words, "I/O error 1117: Input/output error", so that no
+  // two causes share a message and no number means what the table says.
   static IoError from_errno(int error_number, bool folder_missing = false);
 
  private:
@@ -61,7 +62,7 @@ std::string io_error_message(int code);
 
 // Maps a POSIX errno to the pass's error code. ENOENT means a missing file
 // (2) unless the folder it should be in is missing too (3); an errno the
-// table has no cause for stays as it is.
+// table has no cause for gets its Windows code, as above.
 int io_error_code(int error_number, bool folder_missing = false);
 
 // A file held by another pass: the code other programs of this kind give

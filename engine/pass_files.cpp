@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <random>
 #include <string_view>
 
 #include "engine/encoding_pass.h"
@@ -17,6 +19,15 @@ namespace zelvo {
 namespace {
 
 constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
+// A free name is found at once unless somebody takes every name guessed.
+constexpr int kFreeNameTries = 16;
+
+unsigned random_tag() {
+  static std::random_device source;
+  static std::mutex guard;
+  const std::lock_guard lock(guard);
+  return source();
+}
 
 std::string folder_of(const std::string& path) {
   const auto folder = std::filesystem::path(path).parent_path();
@@ -83,20 +94,19 @@ void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
   }
 }
 
-std::string temporary_path(const std::string& destination) {
+std::string temporary_path(const std::string& destination, std::string_view tag) {
   const std::size_t name_at = destination.rfind('/') + 1;  // 0 without a folder
   const std::string_view name = std::string_view(destination).substr(name_at);
-  if (name.size() + kTemporarySuffix.size() <= NAME_MAX) {
-    return destination + std::string(kTemporarySuffix);
-  }
+  const std::string tail = std::string(tag) + std::string(kTemporarySuffix);
+  if (name.size() + tail.size() <= NAME_MAX) return destination + tail;
   // FNV-1a of the whole name: the same on every run and every machine, so
   // that a leftover of an earlier pass is found again.
   std::uint64_t hash = 14695981039346656037u;
   for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  char tail[18];
-  std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
-  const std::size_t kept = NAME_MAX - kTemporarySuffix.size() - (sizeof tail - 1);
-  return destination.substr(0, name_at + kept) + tail + std::string(kTemporarySuffix);
+  char hashed[18];
+  std::snprintf(hashed, sizeof hashed, "~%016llx", static_cast<unsigned long long>(hash));
+  const std::size_t kept = NAME_MAX - tail.size() - (sizeof hashed - 1);
+  return destination.substr(0, name_at + kept) + hashed + tail;
 }
 
 OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
@@ -186,7 +196,7 @@ bool Output::open(PassHost& host) {
   // that a private file does not give a readable output.
   const mode_t mode = plan_.in_place || replaced_ ? kPrivate : (source_.mode & 0777);
   int fd = fs_.create_new(temporary_, mode);
-  if (fd == -EEXIST) {
+  if (fd == -EEXIST && plan_.in_place && plan_.leftover_asked_about) {
     // A leftover is asked about like any existing output. It is never
     // opened for writing through what stands there, which may be a link to
     // the source or to anybody's file: only the name goes, and the file is
@@ -199,7 +209,15 @@ bool Output::open(PassHost& host) {
       }
       checked(fs_, fs_.remove(temporary_), temporary_, IoStep::create_output);
       leftover->close();
+      fd = fs_.create_new(temporary_, mode);
     }
+  }
+  // A file this pass did not create keeps the name, and is neither asked
+  // about nor removed: the output takes a free name of its own beside it.
+  for (int tries = 0; fd == -EEXIST && tries < kFreeNameTries; ++tries) {
+    char tag[10];
+    std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(random_tag()));
+    temporary_ = temporary_path(plan_.destination, tag);
     fd = fs_.create_new(temporary_, mode);
   }
   // Named by the destination: the temporary name is this program's affair.

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/file_system.h"
@@ -62,10 +63,11 @@ File open_source(FileSystem& fs, const std::string& path, FileStatus& status);
 void hold_lock(FileSystem& fs, const File& file, LockMode mode);
 
 // Where the output is written before it takes its place: the destination's
-// name + "zelvo", or, where that would pass the longest name a folder
-// takes, a shorter name made from the whole one, so that it is still the
-// same for the same destination.
-std::string temporary_path(const std::string& destination);
+// name + `tag` + "zelvo", or, where that would pass the longest name a
+// folder takes, a shorter name made from the whole one, so that it is
+// still the same for the same destination and tag. A tag makes another
+// name when the first is taken by a file the pass did not make.
+std::string temporary_path(const std::string& destination, std::string_view tag = {});
 
 // Where the output goes and how it takes its place. Every output is written
 // under its temporary name and renamed over the destination when complete,
@@ -77,6 +79,9 @@ struct OutputPlan {
   bool destination_exists = false;   // as the plan found it: asked about before it is replaced
   bool destination_is_link = false;  // the link goes; what it points to is left alone
   bool never_replace = false;        // the rename takes the name only while it is free
+  // In place, a file under the temporary name is asked about and replaced
+  // on Yes (the window); else it is left alone and a free name is taken.
+  bool leftover_asked_about = true;
 };
 
 // Works out the plan: the same file under another path text is worked in

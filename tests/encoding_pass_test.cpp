@@ -169,6 +169,37 @@ TEST(EncodingPass, InPlaceAsksAboutALeftoverTemporaryFile) {
   EXPECT_FALSE(fs::exists(source + "zelvo"));
 }
 
+// A file that only carries the temporary name is no output of this pass:
+// a new output is asked about its destination alone, and the command
+// line in place asks nothing; that file keeps its name and its bytes.
+TEST(EncodingPass, AFileUnderTheTemporaryNameIsLeftAlone) {
+  struct Case {
+    const char* what;
+    bool in_place;
+    bool ask_about_leftover;
+  };
+  for (const Case& c :
+       {Case{"a new output", false, true}, Case{"a new output, command line", false, false},
+        Case{"in place, command line", true, false}}) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string source = dir / "s";
+    const std::string destination = c.in_place ? source : source + ".zvx";
+    write_file(source, "secret");
+    write_file(destination + "zelvo", "unrelated");
+    std::ostringstream trace;
+    TraceHost host(&trace, Answer::cancel);
+    PassEnvironment environment;
+    environment.ask_about_leftover = c.ask_about_leftover;
+    EXPECT_TRUE(sifrele(host, source, destination, "k", environment));
+    EXPECT_EQ(trace.str().find("ask"), std::string::npos);
+    EXPECT_EQ(read_file(destination), xor_reference("secret", "k"));
+    EXPECT_EQ(read_file(destination + "zelvo"), "unrelated");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              c.in_place ? 2 : 3);
+  }
+}
+
 TEST(EncodingPass, DestinationDifferingInCaseIsAnotherFile) {
   testing::TempDir dir;
   write_file(dir / "file", "abc");

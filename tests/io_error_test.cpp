@@ -47,15 +47,17 @@ TEST(IoError, EveryErrnoGivesTheCodeAndMessageOfItsCause) {
       {ENOSPC, false, 101, "Disk full"},
       {EDQUOT, false, 101, "Disk full"},
       {EFBIG, false, 101, "Disk full"},
-      // Numbers that the table also uses, for other causes.
-      {EIO, false, 5, "I/O error 5: Input/output error"},
-      {ESRCH, false, 3, "I/O error 3: No such process"},
-      {EINTR, false, 4, "I/O error 4: Interrupted system call"},
-      {ENETDOWN, false, 100, "I/O error 100: Network is down"},
-      {ENETUNREACH, false, 101, "I/O error 101: Network is unreachable"},
-      {EPIPE, false, 32, "I/O error 32: Broken pipe"},
-      {EEXIST, false, 17, "I/O error 17: File exists"},
-      {EXDEV, false, 18, "I/O error 18: Invalid cross-device link"},
+      // Causes the table does not name: their Windows codes, never a
+      // number that the table gives another meaning.
+      {EIO, false, 1117, "I/O error 1117: Input/output error"},
+      {ESRCH, false, 31, "I/O error 31: No such process"},
+      {EINTR, false, 995, "I/O error 995: Interrupted system call"},
+      {ENETDOWN, false, 1231, "I/O error 1231: Network is down"},
+      {ENETUNREACH, false, 1231, "I/O error 1231: Network is unreachable"},
+      {EPIPE, false, 109, "I/O error 109: Broken pipe"},
+      {EEXIST, false, 80, "I/O error 80: File exists"},
+      {EXDEV, false, 17, "I/O error 17: Invalid cross-device link"},
+      {ELOOP, false, 1921, "I/O error 1921: Too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error_number);
@@ -63,6 +65,15 @@ TEST(IoError, EveryErrnoGivesTheCodeAndMessageOfItsCause) {
     EXPECT_EQ(error.code(), c.code);
     EXPECT_STREQ(error.what(), c.message);
     EXPECT_EQ(io_error_code(c.error_number, c.folder_missing), c.code);
+  }
+  // Whatever the errno, a number the table names means what the table says.
+  for (int error_number = 1; error_number < 134; ++error_number) {
+    const IoError error = IoError::from_errno(error_number);
+    if (io_error_message(error.code()).starts_with("I/O error")) {
+      EXPECT_NE(error.code(), kFileInUse) << error_number;
+    } else {
+      EXPECT_STREQ(error.what(), io_error_message(error.code()).c_str()) << error_number;
+    }
   }
 }
 

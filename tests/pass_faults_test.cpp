@@ -223,16 +223,16 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
   };
   const std::vector<Mode> all{in_place, to_another_file};
   const Case cases[] = {
-      {"read", 2, -EIO, EIO, "I/O error 5: Input/output error", all},
+      {"read", 2, -EIO, 1117, "I/O error 1117: Input/output error", all},
       {"write", 2, -ENOSPC, 101, "Disk full", all},
       {"write", 1, 100, 101, "Disk full", all},  // short, without an error
       {"lock", 1, -EWOULDBLOCK, 32, "I/O error 32", all},
       {"lock", 2, -EWOULDBLOCK, 32, "I/O error 32", all},
-      {"sync ", 1, -EIO, EIO, "I/O error 5: Input/output error", {in_place}},
+      {"sync ", 1, -EIO, 1117, "I/O error 1117: Input/output error", {in_place}},
       {"set_mode", 1, -EPERM, 5, "File access denied", {in_place}},
-      {"close", 1, -EIO, EIO, "I/O error 5: Input/output error", {to_another_file}},
-      {"close", 2, -EIO, EIO, "I/O error 5: Input/output error", {to_another_file}},
-      {"rename", 1, -EXDEV, EXDEV, "I/O error 18: Invalid cross-device link", all},
+      {"close", 1, -EIO, 1117, "I/O error 1117: Input/output error", {to_another_file}},
+      {"close", 2, -EIO, 1117, "I/O error 1117: Input/output error", {to_another_file}},
+      {"rename", 1, -EXDEV, 17, "I/O error 17: Invalid cross-device link", all},
   };
   const char* const names[] = {" in place", " to another file"};
   for (Mode mode : all) {
@@ -321,7 +321,7 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     int also_nth = 0;
   };
   const Case cases[] = {
-      {"read of block 4, writing behind", "read", 4, -EIO, "write", EIO, 3},
+      {"read of block 4, writing behind", "read", 4, -EIO, "write", 1117, 3},
       {"write of block 2, reading ahead", "write", 2, -ENOSPC, "", 101, 1},
       {"short write of block 3, reading ahead", "write", 3, 7, "", 101, 2},
       // Both workers at once: the lower block's failure is the one reported.
@@ -334,14 +334,12 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     const std::string data = testing::random_bytes(8 * B + 3);
     write_file(dir / "src", data);
     RecordingFileSystem files;
-    // Writes go in block order, so the n-th write is block n; two workers
-    // read at once, so a read is picked by its block's offset.
+    // Two workers read and write at once, so a call is picked by its
+    // block's offset.
     const auto failing = [](const std::string& what, int block, long result) {
       const std::string at = " at " + std::to_string(static_cast<std::size_t>(block - 1) * B);
-      return [what, at, result, nth = fail_nth(what, block, result)](
-                 const std::string& call) mutable -> std::optional<long> {
-        if (what != "read") return nth(call);
-        if (call.starts_with("read") && call.ends_with(at)) return result;
+      return [what, at, result](const std::string& call) -> std::optional<long> {
+        if (!what.empty() && call.starts_with(what) && call.ends_with(at)) return result;
         return std::nullopt;
       };
     };
@@ -361,7 +359,9 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
 
     EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
 
-    EXPECT_EQ(written, xor_reference(data, "key").substr(0, c.blocks_written * B));
+    // Blocks after the failed one may have been written too: the file goes.
+    EXPECT_EQ(written.substr(0, c.blocks_written * B),
+              xor_reference(data, "key").substr(0, c.blocks_written * B));
     EXPECT_FALSE(fs::exists(dir / "dst"));
     EXPECT_EQ(files.open_files, 0);
     // A joined thread may stay listed for a moment while the kernel ends it.
@@ -460,24 +460,114 @@ TEST(PassFaults, ShortReadsInTheMiddleOfAFileGiveTheRightBytes) {
   EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "abc"));
 }
 
-// The first block is timed over its write as well: a slow disk shows in
-// the first estimate.
-TEST(PassFaults, TheFirstEstimateCountsASlowFirstWrite) {
-  testing::TempDir dir;
-  write_file(dir / "src", testing::random_bytes(3 * B));
-  RecordingFileSystem files;
-  std::atomic<double> now{0};
-  files.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call.starts_with("write")) now = now + 3.0 / 86400;  // each write takes 3 s
-    return std::nullopt;
+// Waits until `done` holds: a sign that another worker got there.
+void wait_until(const std::function<bool()>& done) {
+  while (!done()) std::this_thread::yield();
+}
+
+std::string at_block(std::size_t block) {
+  return " at " + std::to_string(block * B);
+}
+
+// The first estimate times block 0 alone, from just before its read to just
+// after its write: a slow disk shows in it, the other worker's writes do not.
+TEST(PassFaults, TheFirstEstimateTimesBlockZeroAlone) {
+  struct Case {
+    const char* what;
+    std::function<double(const std::string& write)> seconds;  // what a write takes
+    const char* first_text;
   };
-  std::ostringstream trace;
-  TraceHost host(&trace, Answer::yes);
-  PassEnvironment environment{&files, [&] { return now.load(); }};
-  ASSERT_TRUE(sifrele(host, dir / "src", dir / "dst", "k", environment));
-  // 3 blocks of 3 s each, + 1 s.
-  EXPECT_NE(trace.str().find("draw 14 273 |   10 Saniye Kaldi   |"), std::string::npos)
-      << trace.str();
+  const Case cases[] = {
+      {"block 0's write slow",
+       [](const std::string& write) { return write.ends_with(at_block(0)) ? 3.0 : 0.0; },
+       "   10 Saniye Kaldi   "},  // 3 blocks of 3 s each, + 1 s
+      {"every write slow", [](const std::string&) { return 3.0; }, "   10 Saniye Kaldi   "},
+      {"the other worker's writes slow",
+       [](const std::string& write) {
+         return write.ends_with(at_block(1)) || write.ends_with(at_block(3)) ? 100.0 : 0.0;
+       },
+       "    1 Saniye Kaldi   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    write_file(dir / "src", testing::random_bytes(3 * B));
+    RecordingFileSystem files;
+    std::atomic<double> now{0};
+    std::atomic<int> readings{0};
+    files.before = [&](const std::string& call) {
+      // The other worker's writes come once block 0 is timed, however the
+      // threads are scheduled.
+      if (call.starts_with("write") && !call.ends_with(at_block(0))) {
+        wait_until([&] { return readings.load() >= 2; });
+      }
+    };
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (call.starts_with("write")) now = now + c.seconds(call) / 86400;
+      return std::nullopt;
+    };
+    std::ostringstream trace;
+    TraceHost host(&trace, Answer::yes);
+    PassEnvironment environment{&files, [&] {
+                                  ++readings;
+                                  return now.load();
+                                }};
+    ASSERT_TRUE(sifrele(host, dir / "src", dir / "dst", "k", environment));
+    const std::string drawn = trace.str().substr(trace.str().find("draw 14 273 |"));
+    EXPECT_TRUE(drawn.starts_with("draw 14 273 |" + std::string(c.first_text) + "|")) << drawn;
+  }
+}
+
+// Each worker writes as soon as its block is encoded: blocks written out
+// of order still give the exact output, and the host's turns follow the
+// written prefix, in order; a later block's failure while an earlier one
+// is still being written ends the pass once the earlier one is written.
+TEST(PassFaults, BlocksWrittenOutOfOrderGiveTheExactOutputAndTurnsInOrder) {
+  for (const bool later_fails : {false, true}) {
+    SCOPED_TRACE(later_fails ? "a later block fails" : "out of order");
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(5 * B + 9);
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    std::atomic<bool> ahead{false};  // worker 1 is past block 1
+    files.before = [&](const std::string& call) {
+      if (call.starts_with("write") && call.ends_with(at_block(0))) {
+        wait_until([&] { return ahead.load(); });
+      }
+    };
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (later_fails && call.starts_with("write") && call.ends_with(at_block(1))) {
+        ahead = true;
+        return -EIO;
+      }
+      if (call.starts_with("read") && call.ends_with(at_block(3))) ahead = true;
+      return std::nullopt;
+    };
+    std::ostringstream trace;
+    TraceHost host(&trace, Answer::yes);
+    PassEnvironment environment;
+    environment.file_system = &files;
+    int code = 0;
+    try {
+      EXPECT_TRUE(sifrele(host, dir / "src", dir / "dst", "k", environment));
+    } catch (const IoError& error) {
+      code = error.code();
+    }
+    std::vector<int> positions;
+    std::istringstream lines(trace.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("setpos ")) positions.push_back(std::stoi(line.substr(7)));
+    }
+    if (later_fails) {
+      EXPECT_EQ(code, 1117);                      // the Windows code of the same failure
+      EXPECT_EQ(positions, std::vector<int>{0});  // block 0 was written, block 1 was not
+      EXPECT_FALSE(fs::exists(dir / "dst"));
+    } else {
+      EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
+      EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 0}));
+    }
+    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+  }
 }
 
 // The output's room is reserved before the first write: a disk without it
@@ -582,11 +672,11 @@ TEST(PassFaults, LeftoverTemporaryNameLosesNothingWhateverItIs) {
          fs::permissions(d / "srczelvo", static_cast<fs::perms>(0666));
        },
        true, 0},
-      // Cannot be opened, so not asked about; the exclusive create then
-      // finds the name and stops.
+      // Cannot be opened, so not asked about: the output takes a free name
+      // beside it, and the link stays.
       {"dangling symlink",
        [](const testing::TempDir& d) { fs::create_symlink(d / "absent", d / "srczelvo"); }, false,
-       EEXIST},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -617,9 +707,13 @@ TEST(PassFaults, LeftoverTemporaryNameLosesNothingWhateverItIs) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "src")));
     EXPECT_EQ(read_file(dir / "src"), code == 0 ? xor_reference(data, "key") : data);
     for (const struct stat& st : while_written) {
+      if (!c.asked) break;  // the name was never this pass's
       EXPECT_TRUE(S_ISREG(st.st_mode));
       EXPECT_EQ(st.st_mode & 07777, 0600u);
       EXPECT_EQ(st.st_nlink, 1u);
+    }
+    if (!c.asked) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "srczelvo")));
     }
     EXPECT_EQ(files.open_files, 0);
   }

@@ -21,6 +21,9 @@ class RecordingFileSystem : public FileSystem {
   // a value returned is the operation's result instead of the real call.
   std::function<std::optional<long>(const std::string& call)> fault;
   std::function<std::optional<FileStatus>(int fd)> status_override;
+  // Called before each operation outside the lock, so that it may wait for
+  // what another thread's calls do (a block written out of order).
+  std::function<void(const std::string& call)> before;
   // When set, no read gives more bytes than this, as some file systems do.
   std::size_t read_cap = 0;
   std::vector<std::string> calls;
@@ -47,14 +50,15 @@ class RecordingFileSystem : public FileSystem {
     return run("write " + std::to_string(fd), [&] { return real_.write(fd, data); });
   }
   // Logged as read and write: the fault tests name the operation, not how
-  // the pass positions it (a read says where, since two workers read).
+  // the pass positions it (each says where, since two workers work at once).
   long read_at(int fd, std::span<std::byte> data, std::int64_t offset) override {
     const auto capped = read_cap ? data.first(std::min(data.size(), read_cap)) : data;
     return run("read " + std::to_string(fd) + " at " + std::to_string(offset),
                [&] { return real_.read_at(fd, capped, offset); });
   }
   long write_at(int fd, std::span<const std::byte> data, std::int64_t offset) override {
-    return run("write " + std::to_string(fd), [&] { return real_.write_at(fd, data, offset); });
+    return run("write " + std::to_string(fd) + " at " + std::to_string(offset),
+               [&] { return real_.write_at(fd, data, offset); });
   }
   int reserve(int fd, std::int64_t size) override {
     return run("reserve " + std::to_string(fd), [&] { return real_.reserve(fd, size); });
@@ -112,6 +116,7 @@ class RecordingFileSystem : public FileSystem {
  private:
   template <typename Call>
   auto run(const std::string& line, Call call) -> decltype(call()) {
+    if (before) before(line);
     {
       const std::lock_guard lock(mutex_);
       calls.push_back(line);

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 
 #include "engine/file_size_signal.h"
 #include "engine/io_error.h"
+#include "engine/stop_signals.h"
 #include "ui/encode_unit1.h"
 #include "ui/prompts.h"
 
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   zelvo::ignore_file_size_signal();
+  // As the window itself: a signal stops the pass after its block, and its
+  // temporary file goes.
+  zelvo::stop_on_signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   TForm1 window;
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   try {
     const bool completed = window.sifrele(argv[1], argv[2], argv[4]);
+    if (zelvo::stop_signal() != 0) return 128 + zelvo::stop_signal();
     std::cout << "result " << (completed ? "true" : "false") << '\n';
     return 0;
   } catch (const zelvo::IoError& error) {

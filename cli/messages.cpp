@@ -38,6 +38,11 @@ std::string describe(const IoError& error) {
       return format(_("%s: belongs to another user -- unchanged"), file.c_str());
     case IoStep::gone:
       return format(_("%s: removed while it was written"), file.c_str());
+    case IoStep::source_gone:
+      return format(_("%s: removed while it was encoded; the encoded file is kept as %s"),
+                    file.c_str(), printable(error.kept()).c_str());
+    case IoStep::folder_sync:
+      return with_cause(_("%s is replaced, but its folder could not be synced: %s"));
     case IoStep::unknown:
       break;
   }

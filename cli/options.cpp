@@ -90,6 +90,10 @@ Options parse_options(int argc, char** argv) {
       case 'S':
         options.suffix = optarg;
         if (options.suffix.empty()) throw UsageError(_("the suffix may not be empty"));
+        // It is added to a name: with a '/' it would name another folder.
+        if (options.suffix.find('/') != std::string::npos) {
+          throw UsageError(_("the suffix may not hold a '/'"));
+        }
         break;
       case 'c':
         options.to_stdout = true;

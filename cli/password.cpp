@@ -68,7 +68,11 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
   } else if (options.password_file) {
     // Opened without waiting, so that a FIFO without a writer is waited for
     // in the read, where a signal that asks to stop ends the wait.
-    const int fd = ::open(options.password_file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd;
+    do {
+      fd = ::open(options.password_file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR && !interrupted.load());
+    if (fd < 0 && interrupted.load()) throw PassInterrupted();
     if (fd < 0) {
       throw PasswordError(format(_("cannot open the password file %s: %s"),
                                  options.password_file->c_str(), std::strerror(errno)));
@@ -92,7 +96,13 @@ std::string read_password(const Options& options, const std::atomic<bool>& inter
     throw PasswordError(_("the password holds a NUL byte"));
   }
   std::size_t at = 0;
-  std::optional<std::string> bytes = windows_1254_bytes(text, &at);
+  std::optional<std::string> bytes;
+  try {
+    bytes = windows_1254_bytes(text, &at);
+  } catch (const CodePageUnavailable& error) {
+    wipe(text);
+    throw PasswordError(format(_("the password cannot be converted: %s"), error.what()));
+  }
   // Named by its place, not shown: the message may end up in a log.
   const std::size_t character =
       1 + static_cast<std::size_t>(std::count_if(text.begin(), text.begin() + static_cast<long>(at),

@@ -60,7 +60,7 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   // anything is written, and the file system can lay the file out in one
   // piece. A file system that cannot reserve is written all the same.
   if (const int reserved = fs.reserve(out.fd(), opened.size);
-      reserved == -ENOSPC || reserved == -EDQUOT || reserved == -EFBIG) {
+      reserved < 0 && reserved != -EOPNOTSUPP && reserved != -ENOSYS && reserved != -EINVAL) {
     fail(fs, reserved, plan.destination, IoStep::write);
   }
 

@@ -64,7 +64,8 @@ class FileSystem {
   virtual int rename_new(const std::string& from, const std::string& to) = 0;
 
   virtual std::optional<FileStatus> status(const std::string& path, bool follow_links) = 0;
-  virtual std::optional<FileStatus> status(int fd) = 0;
+  // Fills `status` for an open file; 0, or -errno.
+  virtual int status(int fd, FileStatus& status) = 0;
   virtual int set_mode(int fd, mode_t mode) = 0;
   // uid_t(-1) or gid_t(-1) leaves that one as it is.
   virtual int set_owner(int fd, uid_t owner, gid_t group) = 0;

@@ -21,6 +21,8 @@ enum class IoStep {
   in_use,       // another pass holds the file
   not_owner,    // in place on another user's file
   gone,         // the output's every name went while it was written
+  source_gone,  // in place, the source was removed while it was read
+  folder_sync,  // the file is replaced, but its folder could not be synced
 };
 
 class IoError : public std::runtime_error {
@@ -42,6 +44,12 @@ class IoError : public std::runtime_error {
     cause_ = cause;
     return *this;
   }
+  // Where a complete output was kept when it could not take its place.
+  const std::string& kept() const noexcept { return kept_; }
+  IoError& keeping(std::string path) {
+    kept_ = std::move(path);
+    return *this;
+  }
 
   // The failure a POSIX errno stands for. A cause the table names gets the
   // table's code and message; any other gets the Windows code of the same
@@ -53,6 +61,7 @@ class IoError : public std::runtime_error {
  private:
   int code_;
   std::string path_;
+  std::string kept_;
   int cause_ = 0;
   IoStep step_ = IoStep::unknown;
 };

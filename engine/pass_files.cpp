@@ -38,11 +38,19 @@ bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
   return b && a.device == b->device && a.inode == b->inode;
 }
 
+// An open file's status; a failure is the step's, with the system's reason.
+FileStatus status_of(FileSystem& fs, const File& file, IoStep step) {
+  FileStatus status;
+  checked(fs, fs.status(file.fd(), status), file.path(), step);
+  return status;
+}
+
 // A file whose every name went while it was written (its folder removed,
 // say) is no output: success would be reported over nothing.
 void require_named(FileSystem& fs, const File& file) {
-  const auto status = fs.status(file.fd());
-  if (status && status->links == 0) throw IoError(2).about(file.path(), IoStep::gone);
+  if (status_of(fs, file, IoStep::write).links == 0) {
+    throw IoError(2).about(file.path(), IoStep::gone);
+  }
 }
 
 // Gives the file the owner and group of the one it replaces where that is
@@ -79,18 +87,18 @@ File open_source(FileSystem& fs, const std::string& path, FileStatus& status) {
     throw IoError(5).about(path, IoStep::not_regular);
   }
   File input(fs, checked(fs, fs.open_for_reading(path), path, IoStep::open_source), path);
-  const auto opened = fs.status(input.fd());
-  if (!opened || opened->kind != FileKind::regular) {
-    throw IoError(5).about(path, IoStep::not_regular);
-  }
-  status = *opened;
+  status = status_of(fs, input, IoStep::open_source);
+  if (status.kind != FileKind::regular) throw IoError(5).about(path, IoStep::not_regular);
   return input;
 }
 
 void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
-  // A file system that has no locks (ENOLCK, EOPNOTSUPP) is worked unlocked.
-  if (fs.lock(file.fd(), mode) == -EWOULDBLOCK) {
-    throw IoError(kFileInUse).about(file.path(), IoStep::in_use);
+  const int locked = fs.lock(file.fd(), mode);
+  if (locked == -EWOULDBLOCK) throw IoError(kFileInUse).about(file.path(), IoStep::in_use);
+  // A file system that has no locks is worked unlocked; any other failure
+  // is one.
+  if (locked < 0 && locked != -ENOLCK && locked != -EOPNOTSUPP && locked != -ENOSYS) {
+    fail(fs, locked, file.path(), IoStep::in_use);
   }
 }
 
@@ -111,6 +119,11 @@ std::string temporary_path(const std::string& destination, std::string_view tag)
 
 OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
                        const std::string& destination) {
+  // A name no folder takes is refused before anything is read, not after
+  // the whole file is encoded.
+  if (destination.size() - (destination.rfind('/') + 1) > NAME_MAX) {
+    fail(fs, -ENAMETOOLONG, destination, IoStep::create_output);
+  }
   const auto status = fs.status(destination, true);
   const auto link = fs.status(destination, false);
   const bool is_link = link && link->kind == FileKind::symlink;
@@ -160,10 +173,8 @@ std::optional<File> Output::probe(PassHost& host, const std::string& path, bool&
   }
   File existing(fs_, fd, path);
   // Swapped for a FIFO or a device since the plan: refused, not asked about.
-  const auto status = fs_.status(existing.fd());
-  if (!status || status->kind != FileKind::regular) {
-    throw IoError(5).about(path, IoStep::not_regular);
-  }
+  const FileStatus status = status_of(fs_, existing, IoStep::create_output);
+  if (status.kind != FileKind::regular) throw IoError(5).about(path, IoStep::not_regular);
   // The source is held by this pass already when it is also this file.
   if (!same_file(source_, status)) hold_lock(fs_, existing, LockMode::exclusive);
   refused = host.ask(std::string(kReplaceTitle), std::string(kReplaceText), path) != Answer::yes;
@@ -221,7 +232,7 @@ bool Output::open(PassHost& host) {
     fd = fs_.create_new(temporary_, mode);
   }
   // Named by the destination: the temporary name is this program's affair.
-  file_.emplace(fs_, checked(fs_, fd, plan_.destination, IoStep::create_output), temporary_);
+  file_.emplace(fs_, checked(fs_, fd, plan_.destination, IoStep::create_output), plan_.destination);
   temporary_created_ = true;
   hold_lock(fs_, *file_, LockMode::exclusive);
   return true;
@@ -234,9 +245,7 @@ void Output::finish() {
     checked(fs_, fs_.sync(file_->fd()), plan_.destination, IoStep::write);
     take_ownership_and_mode(fs_, *file_, source_);
   } else if (replaced_) {
-    if (const auto replaced = fs_.status(replaced_->fd())) {
-      take_ownership_and_mode(fs_, *file_, *replaced);
-    }
+    take_ownership_and_mode(fs_, *file_, status_of(fs_, *replaced_, IoStep::replace));
   }
   require_named(fs_, *file_);
   // A new output, its source still there, is not waited for on the disk
@@ -245,8 +254,17 @@ void Output::finish() {
   // The name may have been given to another file since the source was
   // opened and locked (another pass that renamed its output over it): that
   // one is not replaced by what was read from the old.
-  if (plan_.in_place && !same_file(source_, fs_.status(plan_.destination, true))) {
-    throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
+  if (plan_.in_place) {
+    const auto named = fs_.status(plan_.destination, true);
+    if (!named) {
+      // The source was removed while it was read: the complete output is
+      // all that is left of it, so it stays under its temporary name.
+      temporary_created_ = false;
+      throw IoError(2).about(plan_.destination, IoStep::source_gone).keeping(temporary_);
+    }
+    if (!same_file(source_, named)) {
+      throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
+    }
   }
   if (plan_.never_replace) {
     checked(fs_, fs_.rename_new(temporary_, plan_.destination), plan_.destination,
@@ -255,12 +273,14 @@ void Output::finish() {
     checked(fs_, fs_.rename(temporary_, plan_.destination), plan_.destination, IoStep::replace);
   }
   temporary_created_ = false;
-  if (plan_.in_place) fs_.sync_folder(folder_of(plan_.destination));
   // In place the file stays open until now, so that the replacement is
   // held until it is done; the close is not checked, since the file is
   // synced and stands in its place already.
+  const int synced = plan_.in_place ? fs_.sync_folder(folder_of(plan_.destination)) : 0;
   file_.reset();
   replaced_.reset();
+  // The file is replaced, but the new name may not survive a crash.
+  if (synced < 0) fail(fs_, synced, plan_.destination, IoStep::folder_sync);
 }
 
 }  // namespace zelvo

@@ -181,10 +181,11 @@ class PosixFileSystem final : public FileSystem {
     return to_status(st);
   }
 
-  std::optional<FileStatus> status(int fd) override {
+  int status(int fd, FileStatus& status) override {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return to_status(st);
+    if (::fstat(fd, &st) != 0) return -errno;
+    status = to_status(st);
+    return 0;
   }
 
   int set_mode(int fd, mode_t mode) override {

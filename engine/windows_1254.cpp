@@ -3,7 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include "engine/secrets.h"
 
 namespace zelvo {
 namespace {
@@ -17,17 +20,28 @@ struct IconvCloser {
 std::optional<std::string> windows_1254_bytes(std::string_view utf8,
                                               std::size_t* unconvertible_at) {
   const iconv_t handle = iconv_open("CP1254", "UTF-8");
-  if (handle == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  if (handle == reinterpret_cast<iconv_t>(-1)) {
+    throw CodePageUnavailable(
+        std::string("no conversion to the Turkish Windows code page (1254): ") +
+        std::strerror(errno));
+  }
   const std::unique_ptr<void, IconvCloser> closer(handle);
 
+  // iconv takes a writable input: the copy, like the output, is wiped.
   std::string input(utf8);
   std::string bytes(input.size(), '\0');  // never longer than the UTF-8
   char* in = input.data();
   std::size_t in_left = input.size();
   char* out = bytes.data();
   std::size_t out_left = bytes.size();
-  if (iconv(handle, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
-    if (unconvertible_at) *unconvertible_at = static_cast<std::size_t>(in - input.data());
+  const bool converted =
+      iconv(handle, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
+  if (!converted && unconvertible_at) {
+    *unconvertible_at = static_cast<std::size_t>(in - input.data());
+  }
+  wipe(input);
+  if (!converted) {
+    wipe(bytes);
     return std::nullopt;
   }
   bytes.resize(bytes.size() - out_left);

@@ -228,6 +228,8 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
       {"write", 1, 100, 101, "Disk full", all},  // short, without an error
       {"lock", 1, -EWOULDBLOCK, 32, "I/O error 32", all},
       {"lock", 2, -EWOULDBLOCK, 32, "I/O error 32", all},
+      {"lock", 1, -EIO, 1117, "I/O error 1117: Input/output error", all},  // not "no locks here"
+      {"reserve", 1, -EIO, 1117, "I/O error 1117: Input/output error", all},
       {"sync ", 1, -EIO, 1117, "I/O error 1117: Input/output error", {in_place}},
       {"set_mode", 1, -EPERM, 5, "File access denied", {in_place}},
       {"close", 1, -EIO, 1117, "I/O error 1117: Input/output error", {to_another_file}},
@@ -578,7 +580,8 @@ TEST(PassFaults, RoomForTheOutputIsReservedBeforeAnythingIsWritten) {
     long reserved;
     int code;
   };
-  for (const Case& c : {Case{-ENOSPC, 101}, Case{-EDQUOT, 101}, Case{-EOPNOTSUPP, 0}}) {
+  for (const Case& c : {Case{-ENOSPC, 101}, Case{-EDQUOT, 101}, Case{-EIO, 1117},
+                        Case{-EOPNOTSUPP, 0}, Case{-ENOSYS, 0}}) {
     SCOPED_TRACE(c.reserved);
     testing::TempDir dir;
     const std::string data = testing::random_bytes(3 * B + 1);
@@ -827,6 +830,50 @@ TEST(PassFaults, InPlaceASourceNameThatNoLongerNamesTheReadFileIsNotReplaced) {
 // A name of up to 255 bytes has no room for the suffix: its temporary file
 // gets a shorter name, the same for the same file, so that a leftover of an
 // earlier pass is still found and asked about.
+// In place, a source removed while it is read is not found at the end:
+// the complete output is all that is left of it and stays under its
+// temporary name.
+TEST(PassFaults, InPlaceASourceRemovedMidwayKeepsTheOutputUnderItsTemporaryName) {
+  testing::TempDir dir;
+  const std::string data = testing::random_bytes(2 * B + 3);
+  write_file(dir / "src", data);
+  RecordingFileSystem files;
+  files.fault = [&](const std::string& call) -> std::optional<long> {
+    if (call.starts_with("sync ")) fs::remove(dir / "src");
+    return std::nullopt;
+  };
+  try {
+    run_pass(files, dir / "src", dir / "src");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_STREQ(error.what(), "File not found");
+    EXPECT_EQ(error.path(), dir / "src");
+    EXPECT_EQ(error.kept(), dir / "srczelvo");
+  }
+  EXPECT_EQ(read_file(dir / "srczelvo"), xor_reference(data, "key"));
+  EXPECT_EQ(files.open_files, 0);
+}
+
+// In place, the folder's sync after the rename is reported: the file is
+// replaced, but its new name may not survive a crash.
+TEST(PassFaults, InPlaceAFailedFolderSyncAfterTheRenameIsReported) {
+  testing::TempDir dir;
+  write_file(dir / "src", "plain");
+  RecordingFileSystem files;
+  files.fault = fail_nth("sync_folder", 1, -EIO);
+  try {
+    run_pass(files, dir / "src", dir / "src");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.step(), IoStep::folder_sync);
+    EXPECT_EQ(error.cause(), EIO);
+  }
+  EXPECT_EQ(read_file(dir / "src"), xor_reference("plain", "key"));
+  EXPECT_FALSE(fs::exists(dir / "srczelvo"));
+  EXPECT_EQ(files.open_files, 0);
+}
+
 TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
   for (const std::size_t length : {250u, 251u, 255u}) {
     SCOPED_TRACE(length);
@@ -848,6 +895,14 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
     EXPECT_FALSE(run_pass(files, source, source, "key", Answer::no));
     EXPECT_EQ(read_file(source), xor_reference(data, "key"));
   }
+  // A destination whose name no folder takes is refused before anything is
+  // read or created.
+  testing::TempDir dir;
+  write_file(dir / "src", "plain");
+  RecordingFileSystem files;
+  EXPECT_EQ(failure_of(files, dir / "src", dir / std::string(256, 'n')).code, 3);
+  EXPECT_FALSE(files.called("read"));
+  EXPECT_FALSE(files.called("create_new"));
   // Two long names that differ only past the part kept get two names.
   EXPECT_NE(temporary_path("/d/" + std::string(254, 'n') + "a"),
             temporary_path("/d/" + std::string(254, 'n') + "b"));
@@ -897,10 +952,10 @@ TEST(PassFaults, SizesBeyondTwoGibibytesKeepTheRangeInBoundsAndReadToTheEnd) {
   write_file(dir / "src", data);
   for (std::int64_t size : {std::int64_t{1} << 31, std::int64_t{1} << 50}) {
     RecordingFileSystem files;
-    files.status_override = [&](int fd) {
-      auto status = real_file_system().status(fd);
-      if (status) status->size = size;
-      return status;
+    files.status_override = [&](int fd, FileStatus& status) {
+      const int result = real_file_system().status(fd, status);
+      status.size = size;
+      return result;
     };
     // No disk has room for the size it is told.
     files.fault = [](const std::string& call) -> std::optional<long> {

@@ -20,7 +20,7 @@ class RecordingFileSystem : public FileSystem {
   // Called before each operation with its log line ("create /x", "write 5");
   // a value returned is the operation's result instead of the real call.
   std::function<std::optional<long>(const std::string& call)> fault;
-  std::function<std::optional<FileStatus>(int fd)> status_override;
+  std::function<int(int fd, FileStatus& status)> status_override;
   // Called before each operation outside the lock, so that it may wait for
   // what another thread's calls do (a block written out of order).
   std::function<void(const std::string& call)> before;
@@ -91,11 +91,11 @@ class RecordingFileSystem : public FileSystem {
     calls.push_back("status " + path);
     return real_.status(path, follow_links);
   }
-  std::optional<FileStatus> status(int fd) override {
+  int status(int fd, FileStatus& status) override {
     const std::unique_lock lock(mutex_);
     calls.push_back("status " + std::to_string(fd));
-    if (status_override) return status_override(fd);
-    return real_.status(fd);
+    if (status_override) return status_override(fd, status);
+    return real_.status(fd, status);
   }
   int set_mode(int fd, mode_t mode) override {
     return run("set_mode " + std::to_string(fd), [&] { return real_.set_mode(fd, mode); });

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -226,6 +228,30 @@ TEST(Cli, AWalkTellsEachFailureAndGoesOn) {
   }
   EXPECT_FALSE(fs::exists(tree + "/f3.zvx"));
   EXPECT_FALSE(fs::exists(tree + "/b/x.zvx"));
+}
+
+// Without the system's converter to the code page (hidden here by an empty
+// folder mounted over it) no password can be taken: that is said, rather
+// than blaming the password's first character.
+TEST(Cli, WithoutTheCodePageConverterThePasswordIsRefusedForWhatItIs) {
+  const char* gconv = "/usr/lib/x86_64-linux-gnu/gconv";
+  if (::geteuid() != 0 || !fs::exists(gconv)) GTEST_SKIP() << "needs root and " << gconv;
+  testing::TempDir dir;
+  write_file(dir / "f", "plain");
+  const auto run = encode(dir, {"f"}, kPassword + "\n", [gconv] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", gconv, "tmpfs", 0, nullptr) != 0) {
+      ::_exit(77);
+    }
+  });
+  if (run.status == 77) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the password cannot be converted: no conversion to the Turkish Windows "
+                         "code page (1254)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir / "f.zvx"));
 }
 
 TEST(Cli, PasswordFromAFileADescriptorOrStandardInput) {

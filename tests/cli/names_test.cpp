@@ -273,7 +273,7 @@ TEST(CliNames, OptionAndPasswordRows) {
     std::vector<std::string> args;
     std::string password;  // on descriptor 3
     int status;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"a descriptor of -1",
@@ -296,6 +296,22 @@ TEST(CliNames, OptionAndPasswordRows) {
       {"an unknown short option named", {"-Z", "b"}, "k\n", 2, "unknown option: -Z"},
       {"-o, -c together", {"-c", "-o", "x", "b"}, "k\n", 2, "exclude each other"},
       {"-o with -r", {"-r", "-o", "x", "b"}, "k\n", 2, "-o and -r exclude each other"},
+      {"-o without its value", {"b", "-o"}, "k\n", 2, "option -o needs a value"},
+      {"both password ways",
+       {"--password-file", ".password", "b"},
+       "k\n",
+       2,
+       "--password-file and --password-fd exclude each other"},
+      {"an empty FILE", {""}, "k\n", 2, "an empty FILE name"},
+      {"- twice", {"-", "-"}, "k\n", 2, "- may be given once"},
+      {"- in place", {"-i", "-"}, "k\n", 2, "-o and -i do not apply to it"},
+      // It would be added to the name and lead into another folder.
+      {"a suffix holding a /", {"-S", "/../x", "b"}, "k\n", 2, "the suffix may not hold a '/'"},
+      {"a name too long with the suffix",
+       {std::string(252, 'n')},
+       "k\n",
+       1,
+       "cannot create " + std::string(252, 'n') + ".zvx: File name too long"},
       {"the longest password", {"b"}, std::string(65536, 'p') + "\n", 0, ""},
       {"one byte longer", {"b"}, std::string(65537, 'p') + "\n", 1, "is longer than 65536 bytes"},
       {"a broken character at the end",
@@ -308,6 +324,7 @@ TEST(CliNames, OptionAndPasswordRows) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     write_file(dir / "b", kOther);
+    write_file(dir / std::string(252, 'n'), kOther);
     const auto run = encode(dir, c.args, c.password);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 0) {

@@ -102,4 +102,38 @@ TEST(ExitCode, AStoppingSignalEndsTheWindowWith128PlusItAndLeavesNothing) {
   }
 }
 
+// The developer's tool that hosts a pass in the window stops the same way.
+TEST(ExitCode, TheWindowHostedPassToolStopsOnASignalAndLeavesNothing) {
+  zelvo::testing::TempDir dir;
+  const std::string big = dir / "big";
+  zelvo::testing::write_file(big, "");
+  std::filesystem::resize_file(big, std::uintmax_t{2} << 30);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    ::execl(ZELVO_WINDOW_PASS, ZELVO_WINDOW_PASS, big.c_str(), (big + ".zvx").c_str(), "--key", "k",
+            nullptr);
+    ::_exit(127);
+  }
+  while (!std::filesystem::exists(big + ".zvxzelvo")) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+#if defined(__SANITIZE_THREAD__)
+  // That runtime now and then never runs the handler: sent again, as a
+  // user would.
+  for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    ::usleep(10'000);
+    if (waited % 100 == 99) ::kill(child, SIGTERM);
+  }
+#else
+  ::waitpid(child, &status, 0);
+#endif
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(std::filesystem::exists(big + ".zvxzelvo"));
+  EXPECT_FALSE(std::filesystem::exists(big + ".zvx"));
+}
+
 }  // namespace

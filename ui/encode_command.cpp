@@ -1,6 +1,5 @@
 // The action button: check the password parts, build key and destination,
 // run the pass, report success.
-#include <QFile>
 #include <QScopeGuard>
 #include <array>
 #include <utility>
@@ -53,8 +52,7 @@ void TForm1::BitBtn1Click(QObject*) {
     zelvo::wipe(bytes);
   }
   const auto wiped = qScopeGuard([&key] { zelvo::wipe(key); });
-  const std::string destination =
-      zelvo::Klasor_Yolu(Kaynak_Yolu) + QFile::encodeName(Edit2->text()).toStdString();
+  const std::string destination = zelvo::Klasor_Yolu(Kaynak_Yolu) + destination_name();
   if (sifrele(Kaynak_Yolu, destination, key)) {
     show_message(QStringLiteral("Sifreleme islemi basariyla tamamlandi."));
   }

@@ -76,11 +76,16 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void connect_handlers();
   void show_message(const QString& text);
   void apply_source();
+  // Hedef shows a file name; the bytes behind what it shows are kept, since
+  // a name that is not UTF-8 cannot be had back from its text.
+  void show_destination_name(const std::string& name);
+  std::string destination_name() const;
   void character_key(QLineEdit& box, QLabel& count);
 
   ModalPrompts modal_prompts_;
   Prompts* prompts_ = &modal_prompts_;
   std::string dialog_file_name_;  // the last path confirmed in the dialog
+  std::string destination_name_;  // the bytes of the name last put in Hedef
   bool passing_ = false;
 };
 

@@ -1,4 +1,6 @@
 // Choosing the source file and settling the destination name.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFile>
@@ -39,6 +41,28 @@ void set_whole_text(QLineEdit& box, const QString& text) {
   box.setCursorPosition(0);
 }
 
+// The dialog knows names only as text, and a name whose bytes are not
+// UTF-8 does not come back from its text: such a name is found again in
+// its folder, as the one name there that shows as the chosen text.
+std::string chosen_file(const QString& chosen) {
+  const QByteArray encoded = QFile::encodeName(chosen);
+  struct stat st {};
+  if (::lstat(encoded.constData(), &st) == 0) return encoded.toStdString();
+  const std::string path = encoded.toStdString();
+  const std::string folder = zelvo::Klasor_Yolu(path);
+  const QString wanted = shown(zelvo::Dosya_Adi(path));
+  std::string found;
+  if (DIR* entries = ::opendir(folder.empty() ? "/" : folder.c_str())) {
+    int matches = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+      if (shown(entry->d_name) == wanted && ++matches == 1) found = folder + entry->d_name;
+    }
+    ::closedir(entries);
+    if (matches != 1) found.clear();  // two names that show alike: neither is guessed
+  }
+  return found.empty() ? path : found;
+}
+
 // Centred on the window's screen across, with one third of the free height
 // above it.
 void place_on_screen(QFileDialog& dialog, const QWidget& window) {
@@ -76,7 +100,7 @@ void TForm1::button1Click(QObject*) {
   for (auto* completer : OpenDialog1->findChildren<QCompleter*>()) completer->popup()->hide();
   if (result == QDialog::Accepted) {
     const QStringList chosen = OpenDialog1->selectedFiles();
-    if (!chosen.isEmpty()) dialog_file_name_ = QFile::encodeName(chosen.front()).toStdString();
+    if (!chosen.isEmpty()) dialog_file_name_ = chosen_file(chosen.front());
   }
   apply_source();
 }
@@ -91,17 +115,28 @@ void TForm1::apply_source() {
   Kaynak_Yolu = dialog_file_name_;
   if (!Kaynak_Yolu.empty()) Hedef_Yolu = Kaynak_Yolu + ".zvx";
   set_whole_text(*Edit1, shown(zelvo::Yol_Kisalt(Kaynak_Yolu)));
-  set_whole_text(*Edit2,
-                 shown(zelvo::Dosya_Adi(Edit2->isEnabled() ? Hedef_Yolu : dialog_file_name_)));
+  show_destination_name(zelvo::Dosya_Adi(Edit2->isEnabled() ? Hedef_Yolu : dialog_file_name_));
+}
+
+void TForm1::show_destination_name(const std::string& name) {
+  destination_name_ = name;
+  set_whole_text(*Edit2, shown(name));
+}
+
+std::string TForm1::destination_name() const {
+  // The name as the program put it there keeps its bytes; one the user
+  // typed is the text's.
+  if (Edit2->text() == shown(destination_name_)) return destination_name_;
+  return QFile::encodeName(Edit2->text()).toStdString();
 }
 
 void TForm1::CheckBox1Click(QObject*) {
   if (Edit1->text().isEmpty()) return;
   if (CheckBox1->isChecked()) {
-    set_whole_text(*Edit2, shown(zelvo::Dosya_Adi(Kaynak_Yolu)));
+    show_destination_name(zelvo::Dosya_Adi(Kaynak_Yolu));
     Edit2->setEnabled(false);
   } else {
-    if (!Kaynak_Yolu.empty()) set_whole_text(*Edit2, shown(zelvo::Dosya_Adi(Kaynak_Yolu + ".zvx")));
+    if (!Kaynak_Yolu.empty()) show_destination_name(zelvo::Dosya_Adi(Kaynak_Yolu + ".zvx"));
     Edit2->setEnabled(true);
   }
 }

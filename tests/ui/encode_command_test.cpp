@@ -3,6 +3,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <filesystem>
+#include <vector>
 
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
@@ -179,6 +180,53 @@ class EncodeCommandTest : public QObject, private WithAnsweredWindow {
     QCOMPARE(prompts->shown.back().text, kSuccess);
   }
 
+  // A name whose bytes are not UTF-8 keeps them, chosen from the command
+  // line or the dialog: the default output, and the source itself in
+  // place; two such names never meet in one output. A name typed into
+  // Hedef is the text's.
+  void aNameThatIsNotUtf8KeepsItsBytes() {
+    const std::string first = dir / "k\375z.bin";
+    const std::string second = dir / "k\376z.bin";
+    const std::string alone = dir / "own/k\375z.bin";  // no other name there shows alike
+    fs::create_directory(dir / "own");
+    write_file(first, "first");
+    write_file(second, "second");
+    write_file(alone, "first");
+    for (const bool from_dialog : {false, true}) {
+      for (const std::string& name : from_dialog ? std::vector{alone} : std::vector{first, second}) {
+        from_dialog ? choose_shown(name) : form->open_source(name);
+        QCOMPARE(form->Kaynak_Yolu, name);
+        password("k");
+        prompts->then(QueuedPrompts::press(QMessageBox::Ok));
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QCOMPARE(read_file(name + ".zvx"), xor_reference(name == second ? "second" : "first", "k"));
+        fs::remove(name + ".zvx");
+      }
+    }
+    // Two names that show alike cannot be told apart by the dialog's text.
+    choose_shown(first);
+    QCOMPARE(form->Kaynak_Yolu, QFile::encodeName(QFile::decodeName(first.c_str())).toStdString());
+
+    form->open_source(first);
+    QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
+    password("k");
+    prompts->then(QueuedPrompts::press(QMessageBox::Ok));
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(read_file(first), xor_reference("first", "k"));
+    QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
+
+    form->open_source(first);
+    form->Edit2->setText("typed.bin");
+    prompts->then(QueuedPrompts::press(QMessageBox::Ok));
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(read_file(dir / "typed.bin"), "first");
+    // Nothing was written under a name rebuilt from the text.
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      QVERIFY2(entry.path().string().find("\xef\xbf\xbd") == std::string::npos,
+               entry.path().c_str());
+    }
+  }
+
   void passwordBytesAreWindows1254AndOtherCharactersAreRefused() {
     QCOMPARE(windows_1254_bytes("şğıİüöçŞĞÜÖÇ a€"),
              std::optional<std::string>("\xfe\xf0\xfd\xdd\xfc\xf6\xe7\xde\xd0\xdc\xd6\xc7 a\x80"));
@@ -197,6 +245,11 @@ class EncodeCommandTest : public QObject, private WithAnsweredWindow {
   }
 
  private:
+  // Chosen in the dialog by the text it shows.
+  void choose_shown(const std::string& path) {
+    prompts->then(QueuedPrompts::choose(QFile::decodeName(path.c_str())));
+    QTest::mouseClick(form->button1, Qt::LeftButton);
+  }
   void choose(const std::string& path) {
     prompts->then(QueuedPrompts::choose(QString::fromStdString(path)));
     QTest::mouseClick(form->button1, Qt::LeftButton);

@@ -209,6 +209,13 @@ class SelectionTest : public QObject {
         {"two files", {url(dir / "a.txt"), url(dir / "b.txt")}, ""},
         {"a folder", {url(dir.path().string())}, ""},
         {"a remote file", {QUrl("https://example.org/a.txt")}, ""},
+        {"on another host",
+         {QUrl::fromEncoded("file://otherhost" + url(dir / "a.txt").path().toUtf8())},
+         ""},
+        {"on this host by name",
+         {QUrl::fromEncoded("file://localhost" + url(dir / "a.txt").path().toUtf8())},
+         dir / "a.txt"},
+        {"a relative path", {QUrl::fromEncoded("file:a.txt")}, ""},
     };
     for (const Row& row : rows) {
       AnsweredWindow window;
@@ -219,7 +226,9 @@ class SelectionTest : public QObject {
       QCoreApplication::sendEvent(&form, &enter);
       QCOMPARE(enter.isAccepted(), !row.taken.empty());
       QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+      drop.setAccepted(false);
       QCoreApplication::sendEvent(&form, &drop);
+      QCOMPARE(drop.isAccepted(), !row.taken.empty());
       QCOMPARE(form.Kaynak_Yolu, row.taken);
       if (!row.taken.empty()) QCOMPARE(form.Hedef_Yolu, row.taken + ".zvx");
     }

@@ -11,6 +11,7 @@
 #include "engine/encoding_pass.h"
 #include "engine/remaining_time.h"
 #include "engine/stop_signals.h"
+#include "ui/alt_letters_ignored.h"
 #include "ui/enter_presses_button.h"
 #include "ui/error_box.h"
 #include "ui/key_press_hook.h"
@@ -48,6 +49,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   new EnterPressesButton(*this);
   TabbedNotebook1->setFocus();
   connect_handlers();
+  // Last, so that it comes before the key-press handlers: Alt+letter is no
+  // character typed.
+  new AltLettersIgnored(*this);
   FormCreate(this);
 }
 

@@ -81,6 +81,41 @@ class KeyboardTest : public QObject, private WithAnsweredWindow {
       }
     }
   }
+
+  // Alt+letter types nothing into any box, seen or masked; AltGr (the group
+  // switch here, Ctrl+Alt on Windows) still types its characters.
+  void altLettersTypeNothingButAltGrTypes() {
+    for (QLineEdit* box :
+         std::initializer_list<QLineEdit*>{form->Edit2, form->Edit3, form->Edit6, form->Edit8}) {
+      box->setText("ab");
+      box->setFocus();
+      box->end(false);
+      QTest::keyClick(box, Qt::Key_D, Qt::AltModifier);
+      QTest::keyClick(box, Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
+      QVERIFY2(box->text() == QString("ab"), qPrintable(box->objectName() + ": " + box->text()));
+      QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier | Qt::GroupSwitchModifier);
+      QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier | Qt::ControlModifier);
+      QTest::keyClicks(box, "c");
+      QCOMPARE(box->text().left(2), QString("ab"));
+      QVERIFY(box->text().endsWith('c'));
+    }
+    // Nor is it a key press of the character page's boxes.
+    form->TabbedNotebook1->setCurrentIndex(1);
+    form->Edit9->setText("ab");
+    QTest::keyClick(form->Edit9, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(form->Edit9->text(), QString("ab"));
+  }
+
+  // Each check box takes a click anywhere in its rectangle.
+  void aCheckBoxTakesAClickAnywhereInItsRectangle() {
+    form->TabbedNotebook1->setCurrentIndex(2);
+    for (QCheckBox* box : std::initializer_list<QCheckBox*>{form->CheckBox2, form->CheckBox3,
+                                                            form->CheckBox4, form->CheckBox1}) {
+      const bool before = box->isChecked();
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, box->height() / 2));
+      QVERIFY2(box->isChecked() != before, qPrintable(box->objectName()));
+    }
+  }
 };
 
 QTEST_MAIN(KeyboardTest)

@@ -138,6 +138,7 @@ class Workers {
       threads_[i] = std::thread([&work, i, buffer = i == 0 ? block0 : block1] {
         ::pthread_setname_np(::pthread_self(), kPassThreadName);  // as top and gdb show it
         take_blocks(work, i, buffer);
+        wipe_stack();
       });
     }
   }

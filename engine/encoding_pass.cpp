@@ -12,6 +12,7 @@
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/remaining_time.h"
+#include "engine/secrets.h"
 
 namespace zelvo {
 namespace {
@@ -35,6 +36,7 @@ std::int32_t block_count(std::int64_t size) {
 bool sifrele(PassHost& host, const std::string& source, const std::string& destination,
              std::string_view key, const PassEnvironment& environment) {
   if (key.empty()) throw std::invalid_argument("the key is empty");
+  const StackWipedAtTheEnd wiped;
   FileSystem& fs = environment.file_system ? *environment.file_system : real_file_system();
   const DayClock clock = environment.clock ? environment.clock : DayClock(monotonic_day_fraction);
 

@@ -33,6 +33,7 @@ ssize_t retried_unless_stopped(int fd, short events, const std::atomic<bool>* in
 void encode_stream(int in, int out, std::string_view key, const std::atomic<bool>* interrupted,
                    std::string_view in_name, std::string_view out_name) {
   if (key.empty()) throw std::invalid_argument("the key is empty");
+  const StackWipedAtTheEnd wiped;
   KeyStream key_stream(key);
   WipedBuffer buffer(kBlockSize);
   const std::span<std::byte> room = buffer.span();

@@ -17,6 +17,7 @@
 #include "engine/secrets.h"
 #include "engine/stream_pass.h"
 #include "engine/xor_kernel.h"
+#include "tests/memory_scan.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -128,6 +129,28 @@ TEST(SecretWipe, TheKeyAndItsPatternAreWipedWhenDone) {
               ::close(out);
             }),
             0);
+}
+
+// Nor does a copy stay anywhere else the process can write: the stacks of
+// the pass's threads, ended or not, included.
+TEST(SecretWipe, NoCopyOfTheKeyStaysInMemoryAfterAPass) {
+  testing::TempDir dir;
+  testing::write_file(dir / "zeros", std::string(5 * kBlockSize + 3, '\0'));
+  testing::write_file(dir / "few", std::string(100, '\0'));
+  const std::string flipped_key =
+      testing::kFlippedParts[0] + testing::kFlippedParts[1] + testing::kFlippedParts[2];
+  {
+    std::string key = testing::flipped(flipped_key);
+    TraceHost host(nullptr, Answer::yes);
+    EXPECT_TRUE(sifrele(host, dir / "zeros", dir / "zeros.zvx", key));
+    EXPECT_TRUE(sifrele(host, dir / "few", dir / "few.zvx", key));
+    wipe(key);
+  }
+  testing::write_file(dir / "zeros.zvx", "");  // the encoded zeros are the key
+  testing::write_file(dir / "few.zvx", "");
+  const std::vector<std::string> found = testing::copies_of(flipped_key);
+  EXPECT_TRUE(found.empty()) << found.size() << " copies, the first at "
+                             << (found.empty() ? "" : found.front());
 }
 
 }  // namespace

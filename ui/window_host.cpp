@@ -9,6 +9,7 @@
 #include <exception>
 #include <thread>
 
+#include "engine/secrets.h"
 #include "ui/prompts.h"
 
 WindowHost::WindowHost(QWidget& window, QProgressBar& bar, QLabel& status, Prompts& prompts)
@@ -31,6 +32,7 @@ bool WindowHost::run(const std::function<bool(zelvo::PassHost&)>& pass) {
     } catch (...) {
       error = std::current_exception();  // carried to the window's thread
     }
+    zelvo::wipe_stack();
     // The result is read after the join; this only wakes the window's thread.
     QMetaObject::invokeMethod(&waiting, "quit", Qt::QueuedConnection);
   });

@@ -193,7 +193,8 @@ class EncodeCommandTest : public QObject, private WithAnsweredWindow {
     write_file(second, "second");
     write_file(alone, "first");
     for (const bool from_dialog : {false, true}) {
-      for (const std::string& name : from_dialog ? std::vector{alone} : std::vector{first, second}) {
+      for (const std::string& name :
+           from_dialog ? std::vector{alone} : std::vector{first, second}) {
         from_dialog ? choose_shown(name) : form->open_source(name);
         QCOMPARE(form->Kaynak_Yolu, name);
         password("k");

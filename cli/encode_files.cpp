@@ -132,24 +132,25 @@ class Run {
   }
 
   void take_path(const std::string& file) {
-    struct stat st {};
-    const bool known = ::stat(file.c_str(), &st) == 0;
-    if (known && S_ISDIR(st.st_mode)) {
+    FileSystem& fs = real_file_system();
+    const std::optional<FileStatus> named = fs.status(file, true);
+    if (named && named->kind == FileKind::directory) {
       if (!options_.recursive) return skip(file, _("is a directory -- skipped"));
       return walk(file);
     }
-    told([&] { take_file(real_file_system(), file, false, known ? &st : nullptr); });
+    told([&] { take_file(fs, file, false, named ? &*named : nullptr); });
   }
 
   // Links are not followed; only regular files that the naming rules
   // select are taken, each through its held folder.
   void walk(const std::string& folder) {
     const bool whole = walk_folder(
-        folder,
-        {.file = [&](FileSystem& fs, const std::string& path,
-                     const struct stat& st) { told([&] { take_file(fs, path, true, &st); }); },
-         .failed = [&](const std::string& path, int error) { skip(path, reason(error)); },
-         .stopped = [&] { return interrupted_.load(); }});
+        folder, {.file =
+                     [&](FileSystem& fs, const std::string& path, const FileStatus& status) {
+                       told([&] { take_file(fs, path, true, &status); });
+                     },
+                 .failed = [&](const std::string& path, int error) { skip(path, reason(error)); },
+                 .stopped = [&] { return interrupted_.load(); }});
     if (!whole) cut_short_ = true;
   }
 
@@ -174,25 +175,24 @@ class Run {
 
   // `st` is the file's status when the caller has it already; a file
   // whose status cannot be had is left to the pass to say why.
-  void take_file(FileSystem& fs, const std::string& file, bool walked, const struct stat* st) {
+  void take_file(FileSystem& fs, const std::string& file, bool walked, const FileStatus* status) {
     std::string why;
     const std::optional<std::string> output = output_of(file, why);
     if (!output) {
       if (!walked) skip(file, why);
       return;
     }
-    struct stat own {};
-    if (!st && ::stat(file.c_str(), &own) == 0) st = &own;
-    if (options_.in_place && !options_.forced && st && st->st_nlink > 1) {
+    if (options_.in_place && !options_.forced && status && status->links > 1) {
       // Its other names would keep the plain text.
-      const auto others = static_cast<unsigned long>(st->st_nlink - 1);
+      const auto others = static_cast<unsigned long>(status->links - 1);
       return skip(file, format(ngettext("has %lu other link -- unchanged",
                                         "has %lu other links -- unchanged", others),
                                others));
     }
-    host_.start(file, st ? st->st_size : 0);
+    host_.start(file, status ? status->size : 0);
     PassEnvironment environment = environment_;
     environment.file_system = &fs;
+    environment.source_looked_up = status;
     if (sifrele(host_, file, *output, key_, environment)) {
       host_.finish();
     } else {
@@ -202,13 +202,13 @@ class Run {
 
   // -c: the file's output on standard output, the file as it is.
   void to_standard_output(const std::string& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    FileSystem& fs = real_file_system();
+    const std::optional<FileStatus> named = fs.status(file, true);
+    if (named && named->kind == FileKind::directory) {
       return skip(file, _("is a directory -- skipped"));
     }
-    FileSystem& fs = real_file_system();
     FileStatus opened;
-    const File input = open_source(fs, file, opened);
+    const File input = open_source(fs, file, opened, named ? &*named : nullptr);
     hold_lock(fs, input, LockMode::shared);  // not while another pass writes it
     encode_stream(input.fd(), STDOUT_FILENO, key_, &interrupted_, file, _("standard output"));
   }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/posix_file_status.h"
+
 namespace zelvo::cli {
 namespace {
 
@@ -66,7 +68,7 @@ bool walk_held(int folder, const std::string& path, const WalkVisitor& visit) {
     if (retried([&] { return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) < 0) {
       visit.failed(entry, errno);
     } else if (S_ISREG(st.st_mode)) {
-      visit.file(*fs, entry, st);
+      visit.file(*fs, entry, file_status_of(st));
     } else if (S_ISDIR(st.st_mode)) {
       const int inner = retried([&] {
         return ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

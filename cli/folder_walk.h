@@ -4,8 +4,6 @@
 // swapped for a link during the walk leads nowhere outside the tree.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string>
 
@@ -15,7 +13,7 @@ namespace zelvo::cli {
 
 struct WalkVisitor {
   // A regular file, named `path`; `fs` reaches it through its held folder.
-  std::function<void(FileSystem& fs, const std::string& path, const struct stat& st)> file;
+  std::function<void(FileSystem& fs, const std::string& path, const FileStatus& status)> file;
   // A folder that could not be listed, or an entry that could not be looked
   // at: the walk goes on with the rest.
   std::function<void(const std::string& path, int error)> failed;

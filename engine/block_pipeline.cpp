@@ -23,10 +23,14 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
   KeyStream key_stream(key);
   WipedBuffer buffer(kBlockSize);
   double first_block_duration = 0;
+  std::int64_t done = 0;
   for (bool last = false, first = true; !last; first = false) {
     const double start = first ? clock() : 0;
-    const long read = fs.read(files.input, buffer.span());
+    // Once the size the file had is read, the turn that finds its end needs
+    // no read of its own.
+    const long read = done == size ? 0 : fs.read(files.input, buffer.span());
     if (read < 0) fail(fs, read, files.input_path, IoStep::read);
+    done += read;
     const std::span<std::byte> data = buffer.span().first(static_cast<std::size_t>(read));
     key_stream.apply(data);
     const long written = fs.write(files.output, data);

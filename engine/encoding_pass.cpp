@@ -41,7 +41,7 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   const DayClock clock = environment.clock ? environment.clock : DayClock(monotonic_day_fraction);
 
   FileStatus opened;
-  File input = open_source(fs, source, opened);
+  File input = open_source(fs, source, opened, environment.source_looked_up);
   const std::int32_t blocks = block_count(opened.size);
   host.set_progress_minimum(0);
   host.set_progress_maximum(blocks + 1);
@@ -60,10 +60,13 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
 
   // Room for the whole output up front: a full disk fails here, before
   // anything is written, and the file system can lay the file out in one
-  // piece. A file system that cannot reserve is written all the same.
-  if (const int reserved = fs.reserve(out.fd(), opened.size);
-      reserved < 0 && reserved != -EOPNOTSUPP && reserved != -ENOSYS && reserved != -EINVAL) {
-    fail(fs, reserved, plan.destination, IoStep::write);
+  // piece. A file system that cannot reserve is written all the same. A
+  // file of one block is one write: its own failure says as much.
+  if (opened.size > static_cast<std::int64_t>(kBlockSize)) {
+    if (const int reserved = fs.reserve(out.fd(), opened.size);
+        reserved < 0 && reserved != -EOPNOTSUPP && reserved != -ENOSYS && reserved != -EINVAL) {
+      fail(fs, reserved, plan.destination, IoStep::write);
+    }
   }
 
   std::int64_t blocks_done = 0;

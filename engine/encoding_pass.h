@@ -36,6 +36,9 @@ struct PassEnvironment {
   // (and replaced on Yes); when false it is left alone and the output takes
   // another free name.
   bool ask_about_leftover = true;
+  // What the caller has just learnt of the source's name (links followed),
+  // so that it is not looked up again.
+  const FileStatus* source_looked_up = nullptr;
 };
 
 class PassInterrupted : public std::runtime_error {

@@ -45,14 +45,6 @@ FileStatus status_of(FileSystem& fs, const File& file, IoStep step) {
   return status;
 }
 
-// A file whose every name went while it was written (its folder removed,
-// say) is no output: success would be reported over nothing.
-void require_named(FileSystem& fs, const File& file) {
-  if (status_of(fs, file, IoStep::write).links == 0) {
-    throw IoError(2).about(file.path(), IoStep::gone);
-  }
-}
-
 // Gives the file the owner and group of the one it replaces where that is
 // permitted (an ordinary user may change the group alone, and a refusal
 // leaves the file the user's own), then its mode: a change of owner
@@ -81,8 +73,9 @@ int checked(FileSystem& fs, int result, const std::string& path, IoStep step) {
   return result;
 }
 
-File open_source(FileSystem& fs, const std::string& path, FileStatus& status) {
-  const auto named = fs.status(path, true);
+File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
+                 const FileStatus* looked_up) {
+  const auto named = looked_up ? std::optional(*looked_up) : fs.status(path, true);
   if (named && named->kind != FileKind::regular) {
     throw IoError(5).about(path, IoStep::not_regular);
   }
@@ -124,9 +117,9 @@ OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStat
   if (destination.size() - (destination.rfind('/') + 1) > NAME_MAX) {
     fail(fs, -ENAMETOOLONG, destination, IoStep::create_output);
   }
-  const auto status = fs.status(destination, true);
   const auto link = fs.status(destination, false);
   const bool is_link = link && link->kind == FileKind::symlink;
+  const auto status = is_link ? fs.status(destination, true) : link;
   const bool in_place = destination == source || same_file(opened, status);
   // In place a link is replaced at the file it points to, not as a link.
   OutputPlan plan{destination, in_place, status.has_value() || is_link, is_link && !in_place};
@@ -247,7 +240,6 @@ void Output::finish() {
   } else if (replaced_) {
     take_ownership_and_mode(fs_, *file_, status_of(fs_, *replaced_, IoStep::replace));
   }
-  require_named(fs_, *file_);
   // A new output, its source still there, is not waited for on the disk
   // (as cp does), so its close may still report a failed write.
   if (!plan_.in_place) file_->close();
@@ -266,12 +258,13 @@ void Output::finish() {
       throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
     }
   }
-  if (plan_.never_replace) {
-    checked(fs_, fs_.rename_new(temporary_, plan_.destination), plan_.destination,
-            IoStep::create_output);
-  } else {
-    checked(fs_, fs_.rename(temporary_, plan_.destination), plan_.destination, IoStep::replace);
-  }
+  const int renamed = plan_.never_replace ? fs_.rename_new(temporary_, plan_.destination)
+                                          : fs_.rename(temporary_, plan_.destination);
+  // A file whose every name went while it was written (its folder removed,
+  // say) is no output: success would be reported over nothing.
+  if (renamed == -ENOENT) throw IoError(2).about(plan_.destination, IoStep::gone);
+  checked(fs_, renamed, plan_.destination,
+          plan_.never_replace ? IoStep::create_output : IoStep::replace);
   temporary_created_ = false;
   // In place the file stays open until now, so that the replacement is
   // held until it is done; the close is not checked, since the file is

@@ -52,9 +52,11 @@ class File {
 };
 
 // Opens the source for reading; a folder, FIFO or device is refused
-// before it is opened. The source is only ever read: its mode never
+// before it is opened (by what `looked_up` says of its name, when the
+// caller has just looked). The source is only ever read: its mode never
 // changes, and a file the user may read but not write is encoded too.
-File open_source(FileSystem& fs, const std::string& path, FileStatus& status);
+File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
+                 const FileStatus* looked_up = nullptr);
 
 // A pass holds every file it reads with a shared lock and every file it
 // writes or replaces with an exclusive one, for as long as it uses it, so

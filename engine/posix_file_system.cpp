@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/file_system.h"
+#include "engine/posix_file_status.h"
 
 namespace zelvo {
 namespace {
@@ -24,25 +25,6 @@ auto retried(Call call) -> decltype(call()) {
     value = call();
   } while (value < 0 && errno == EINTR);
   return value < 0 ? -errno : value;
-}
-
-FileStatus to_status(const struct stat& st) {
-  FileStatus status;
-  if (S_ISREG(st.st_mode)) {
-    status.kind = FileKind::regular;
-  } else if (S_ISDIR(st.st_mode)) {
-    status.kind = FileKind::directory;
-  } else if (S_ISLNK(st.st_mode)) {
-    status.kind = FileKind::symlink;
-  }
-  status.mode = st.st_mode & 07777;
-  status.size = st.st_size;
-  status.device = st.st_dev;
-  status.inode = st.st_ino;
-  status.links = st.st_nlink;
-  status.owner = st.st_uid;
-  status.group = st.st_gid;
-  return status;
 }
 
 // A path as the *at calls take it: a folder's descriptor and a name in it.
@@ -178,13 +160,13 @@ class PosixFileSystem final : public FileSystem {
     if (::fstatat(at.folder, at.name, &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
       return std::nullopt;
     }
-    return to_status(st);
+    return file_status_of(st);
   }
 
   int status(int fd, FileStatus& status) override {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return -errno;
-    status = to_status(st);
+    status = file_status_of(st);
     return 0;
   }
 
@@ -227,6 +209,25 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+FileStatus file_status_of(const struct stat& st) {
+  FileStatus status;
+  if (S_ISREG(st.st_mode)) {
+    status.kind = FileKind::regular;
+  } else if (S_ISDIR(st.st_mode)) {
+    status.kind = FileKind::directory;
+  } else if (S_ISLNK(st.st_mode)) {
+    status.kind = FileKind::symlink;
+  }
+  status.mode = st.st_mode & 07777;
+  status.size = st.st_size;
+  status.device = st.st_dev;
+  status.inode = st.st_ino;
+  status.links = st.st_nlink;
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
+  return status;
+}
 
 FileSystem& real_file_system() {
   static PosixFileSystem instance;

@@ -15,6 +15,15 @@
 
 namespace zelvo::testing {
 
+// A sanitizer's runtime keeps memory of its own (shadows of terabytes,
+// freed blocks held back, stacks moved to the heap) that a search neither
+// can nor need go through: it checks the program, not the runtime.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kMemorySearchable = false;
+#else
+inline constexpr bool kMemorySearchable = true;
+#endif
+
 // The key, kept flipped so that the search itself puts no copy in memory.
 constexpr unsigned char kFlip = 0xa5;
 // "Zq8#kW2m", "Rt5@pL9x", "Hv3!nC7b", each byte XOR kFlip.

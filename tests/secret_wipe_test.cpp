@@ -134,6 +134,7 @@ TEST(SecretWipe, TheKeyAndItsPatternAreWipedWhenDone) {
 // Nor does a copy stay anywhere else the process can write: the stacks of
 // the pass's threads, ended or not, included.
 TEST(SecretWipe, NoCopyOfTheKeyStaysInMemoryAfterAPass) {
+  if (!testing::kMemorySearchable) GTEST_SKIP() << "a sanitizer's runtime keeps memory of its own";
   testing::TempDir dir;
   testing::write_file(dir / "zeros", std::string(5 * kBlockSize + 3, '\0'));
   testing::write_file(dir / "few", std::string(100, '\0'));

@@ -18,6 +18,7 @@ class KeyWipeTest : public QObject, private WithAnsweredWindow {
 
  private slots:
   void noCopyOfTheKeyOutlivesThePass() {
+    if (!zelvo::testing::kMemorySearchable) QSKIP("a sanitizer's runtime keeps memory of its own");
     open_window();
     zelvo::testing::TempDir dir;
     const std::string source = dir / "zeros";  // encoded, zeros are the key itself

@@ -4,10 +4,13 @@
 # (/dev/shm) and on the disk's file system (warm cache), against dd, cp and
 # the kernel's floor for writing one file (dd from /dev/zero, into room
 # reserved first on the disk), in place with its fsync against dd
-# conv=fsync, on two cores, through the window too (offscreen and under
-# Xvfb); then the window's start to first paint against a minimal widget
-# program, instructions per byte (callgrind) and peak memory. The removal
-# of each output and the sync before each disk run are outside the timing.
+# conv=fsync, on two cores and on one (both pinned to CPU 0), through the
+# window too (offscreen and under Xvfb), 10,000 files of 4 KiB through the
+# command line against cp of the same files; then the same tmpfs copies
+# with every core busy (one `yes` per core, started and stopped here); the
+# window's start to first paint against a minimal widget program,
+# instructions per byte (callgrind) and peak memory. The removal of each
+# output and the sync before each disk run are outside the timing.
 #   bench/compare.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS] [DISK_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -17,9 +20,12 @@ disk_dir=${4:-${TMPDIR:-/var/tmp}}
 shm=$(mktemp -d /dev/shm/zelvo-bench.XXXXXX)
 disk=$(mktemp -d "$disk_dir/zelvo-bench.XXXXXX")
 xvfb_pid=
-trap 'rm -rf "$shm" "$disk"; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
+hogs=()
+stop_hogs() { [ ${#hogs[@]} -gt 0 ] && kill "${hogs[@]}" 2>/dev/null; hogs=(); true; }
+trap 'stop_hogs; rm -rf "$shm" "$disk"; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
 
 pass="$build/bench/zelvo-pass"
+encode="$build/cli/zelvo-encode"
 window_pass="$build/bench/zelvo-window-pass"
 first_paint="$build/bench/zelvo-first-paint"
 head -c $((size_mib * 1048576)) /dev/urandom >"$shm/src"
@@ -27,6 +33,9 @@ cp "$shm/src" "$disk/src"
 cp "$shm/src" "$disk/inplace"
 blocks=$((size_mib * 8))
 : >"$shm/empty"
+printf 'Zelvo-key-7\n' >"$shm/password"
+mkdir "$shm/many"
+head -c $((10000 * 4096)) /dev/urandom | split -a 5 -d -b 4096 - "$shm/many/f"
 cat "$disk/src" >/dev/null  # warm
 
 display=
@@ -46,11 +55,12 @@ key=Zelvo-key-7
 
 declare -A times
 names=(dd cp floor zelvo-pass dd-disk cp-disk floor-disk zelvo-pass-disk dd-fsync-disk
-  in-place-disk dd-2-cores zelvo-pass-2-cores zelvo-window-pass window-start-up)
+  in-place-disk dd-2-cores zelvo-pass-2-cores dd-1-core zelvo-pass-1-core cp-many
+  zelvo-encode-many zelvo-window-pass window-start-up)
 [ -n "$display" ] && names+=(zelvo-window-pass-xvfb window-start-up-xvfb first-paint minimal-first-paint)
 for ((r = 0; r < rounds; r++)); do
   for name in "${names[@]}"; do
-    rm -f "$shm/dst" "$disk/dst"
+    rm -rf "$shm/dst" "$disk/dst" "$shm/copies" "$shm/many"/*.zvx
     # Each disk run starts with nothing dirty, whatever ran before it.
     [[ $name == floor-disk ]] && fallocate -l $((size_mib * 1048576)) "$disk/dst"
     [[ $name == *-disk ]] && sync
@@ -69,6 +79,11 @@ for ((r = 0; r < rounds; r++)); do
       dd-2-cores) t=$(seconds taskset -c 0,1 dd if="$shm/src" of="$shm/dst" bs=131072) ;;
       zelvo-pass-2-cores)
         t=$(seconds taskset -c 0,1 "$pass" --key "$key" "$shm/src" "$shm/dst") ;;
+      dd-1-core) t=$(seconds taskset -c 0 dd if="$shm/src" of="$shm/dst" bs=131072) ;;
+      zelvo-pass-1-core) t=$(seconds taskset -c 0 "$pass" --key "$key" "$shm/src" "$shm/dst") ;;
+      cp-many) mkdir "$shm/copies" && t=$(seconds cp "$shm/many"/f* "$shm/copies/") ;;
+      zelvo-encode-many)
+        t=$(seconds "$encode" -q --password-file "$shm/password" "$shm/many"/f*) ;;
       zelvo-window-pass) t=$(seconds "$window_pass" "$shm/src" "$shm/dst" --key "$key") ;;
       window-start-up) t=$(seconds "$window_pass" "$shm/empty" "$shm/dst" --key "$key") ;;
       zelvo-window-pass-xvfb)
@@ -84,6 +99,26 @@ for ((r = 0; r < rounds; r++)); do
     times[$name]+="$t "
   done
 done
+
+# Every core busy with other work: one `yes` per core.
+for ((c = 0; c < $(nproc); c++)); do
+  yes >/dev/null &
+  hogs+=($!)
+done
+busy_names=(dd-busy cp-busy zelvo-pass-busy)
+for ((r = 0; r < rounds; r++)); do
+  for name in "${busy_names[@]}"; do
+    rm -f "$shm/dst"
+    case $name in
+      dd-busy) t=$(seconds dd if="$shm/src" of="$shm/dst" bs=131072) ;;
+      cp-busy) t=$(seconds cp "$shm/src" "$shm/dst") ;;
+      zelvo-pass-busy) t=$(seconds "$pass" --key "$key" "$shm/src" "$shm/dst") ;;
+    esac
+    times[$name]+="$t "
+  done
+done
+stop_hogs
+names+=("${busy_names[@]}")
 
 declare -A med
 take_medians "${names[@]}"
@@ -104,6 +139,10 @@ report "cp / dd, disk:                            " cp-disk dd-disk
 report "write floor / dd, disk:                   " floor-disk dd-disk
 report "in place / dd conv=fsync, disk:           " in-place-disk dd-fsync-disk
 report "zelvo-pass / dd, two cores (tmpfs):       " zelvo-pass-2-cores dd-2-cores
+report "zelvo-pass / dd, one core (tmpfs):        " zelvo-pass-1-core dd-1-core
+report "zelvo-encode / cp, 10,000 x 4 KiB (tmpfs):" zelvo-encode-many cp-many
+report "zelvo-pass / cp, every core busy (tmpfs): " zelvo-pass-busy cp-busy
+report "zelvo-pass / dd, every core busy (tmpfs): " zelvo-pass-busy dd-busy
 report "zelvo-window-pass / zelvo-pass, offscreen:" zelvo-window-pass zelvo-pass
 echo "  less its start-up ($(printf %.3f "${med[window-start-up]}") s):             $(ratio "$(less_start_up zelvo-window-pass window-start-up)" "${med[zelvo-pass]}")"
 if [ -n "$display" ]; then

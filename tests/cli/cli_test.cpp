@@ -478,7 +478,19 @@ TEST(Cli, CtrlCWhileThePasswordFileWaitsIsAnInterruption) {
             (dir / "a").c_str(), nullptr);
     ::_exit(127);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The sign that it waits: the FIFO is open, which comes after the
+  // handlers are in place.
+  const auto holds_the_fifo = [&] {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+      if (fs::read_symlink(fd.path(), error) == dir / "pw") return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!holds_the_fifo() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const int status = testing::signal_and_wait(child, SIGINT);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);

@@ -8,18 +8,19 @@
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/secrets.h"
+#include "engine/usable_cores.h"
 #include "engine/xor_kernel.h"
 
 namespace zelvo {
 
 void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
                    const DayClock& clock, const std::function<void(const Turn&)>& turn) {
-  if (size > static_cast<std::int64_t>(kBlockSize)) {
+  // One block and the empty turn, or one core to run on: other threads
+  // would cost more than they save.
+  if (size > static_cast<std::int64_t>(kBlockSize) && usable_cores() > 1) {
     encode_alternating(fs, files, key, clock, turn);
     return;
   }
-  // One block and the empty turn: a second thread would cost more than it
-  // saves.
   KeyStream key_stream(key);
   WipedBuffer buffer(kBlockSize);
   double first_block_duration = 0;

@@ -1,6 +1,7 @@
 // The block loop of the pass: read a block, XOR it with the key, write it,
-// until a read gives nothing. A file of more than one block is worked by
-// two workers on alternating blocks (engine/block_workers.h).
+// until a read gives nothing. A file of more than one block, on a process
+// that may use more than one core, is worked by two workers on
+// alternating blocks (engine/block_workers.h).
 #pragma once
 
 #include <cstdint>

@@ -6,9 +6,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <thread>
 
@@ -22,6 +25,9 @@ namespace zelvo {
 namespace {
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+// How often the host looks at what is written: turns are told within this,
+// at a wake-up a millisecond instead of one a block.
+constexpr auto kHostLooks = std::chrono::milliseconds(1);
 // 8 MiB: large enough for the disk to take in long runs.
 constexpr std::uint64_t kWritebackBlocks = 64;
 
@@ -49,9 +55,10 @@ struct Work {
   // first failure in block order is the one that ends the pass.
   std::atomic<std::uint64_t> stop_at{kNone};
   std::atomic<int> running{2};
-  // Bumped after every block written and at each worker's end; the host
-  // sleeps on it.
-  std::atomic<std::uint32_t> changes{0};
+  // The host sleeps on this between looks at the written prefix; a worker
+  // wakes it only as it ends, so that no block costs a wake-up.
+  std::mutex ending{};
+  std::condition_variable ended{};
   // Set by worker 0 before it counts block 0 written.
   double first_block_duration = 0;
 
@@ -60,9 +67,10 @@ struct Work {
     while (block < now && !stop_at.compare_exchange_weak(now, block)) {
     }
   }
-  void changed() {
-    changes.fetch_add(1, std::memory_order_release);
-    changes.notify_one();
+  void worker_ended() {
+    const std::lock_guard lock(ending);
+    running.fetch_sub(1, std::memory_order_release);
+    ended.notify_one();
   }
   // The count of blocks, from block 0, that are all written.
   std::uint64_t written_prefix() const {
@@ -123,11 +131,9 @@ void take_blocks(Work& work, std::uint64_t first, std::span<std::byte> buffer) {
       me.data_blocks_end = block + 1;
     }
     me.written.fetch_add(1, std::memory_order_release);
-    work.changed();
     if (length == 0) break;
   }
-  work.running.fetch_sub(1, std::memory_order_release);
-  work.changed();
+  work.worker_ended();
 }
 
 // The two workers' threads: stopped and joined on every way out.
@@ -169,9 +175,9 @@ void encode_alternating(FileSystem& fs, const BlockFiles& files, std::string_vie
   bool completed = false;
   {
     Workers workers(work, block0.span(), block1.span());
-    // The host's turns, in block order, as the written prefix grows.
+    // The host's turns, in block order, as the written prefix grows; it
+    // looks again each millisecond, or at once when a worker ends.
     for (bool ended = false; !ended && !completed;) {
-      const std::uint32_t seen = work.changes.load(std::memory_order_acquire);
       ended = work.running.load(std::memory_order_acquire) == 0;
       for (const std::uint64_t written = work.written_prefix(); reported < written && !completed;
            ++reported) {
@@ -184,7 +190,13 @@ void encode_alternating(FileSystem& fs, const BlockFiles& files, std::string_vie
         }
         turn({completed, work.first_block_duration});
       }
-      if (!ended && !completed) work.changes.wait(seen, std::memory_order_acquire);
+      if (!ended && !completed) {
+        std::unique_lock lock(work.ending);
+        work.ended.wait_for(lock, kHostLooks, [&] {
+          return work.running.load(std::memory_order_acquire) == 0 ||
+                 work.written_prefix() > reported;
+        });
+      }
     }
     workers.join();
   }

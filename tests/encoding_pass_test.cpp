@@ -93,6 +93,15 @@ TEST(EncodingPass, ReportsEveryTurnToItsHost) {
        "draw 14 273 |    1 Saniye Kaldi   |\nsetpos 2\n"
        "draw 14 273 |   -2 Saniye Kaldi   |\nsetpos 3\n" +
            done},
+      // Four blocks and a bit: the empty last turn falls to the other worker.
+      {3 * B + 5,
+       "setmin 0\nsetmax 4\n"
+       "draw 14 273 |   10 Saniye Kaldi   |\nsetpos 0\n"
+       "draw 14 273 |    7 Saniye Kaldi   |\nsetpos 1\n"
+       "draw 14 273 |    4 Saniye Kaldi   |\nsetpos 2\n"
+       "draw 14 273 |    1 Saniye Kaldi   |\nsetpos 3\n"
+       "draw 14 273 |   -2 Saniye Kaldi   |\nsetpos 4\n" +
+           done},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);

@@ -1,5 +1,6 @@
 // What the pass does when the file system misbehaves, and the file names
 // that must not fool it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,9 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -24,6 +27,8 @@
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
+#include "engine/stream_pass.h"
+#include "engine/usable_cores.h"
 #include "tests/ordinary_user.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
@@ -191,6 +196,7 @@ TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed)
 // writeback starts as each 8 MiB is written, so that the final sync waits
 // for the tail alone. A new output is not synced, nor written back early.
 TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
+  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   for (const bool in_place : {true, false}) {
     SCOPED_TRACE(in_place ? "in place" : "a new output");
     testing::TempDir dir;
@@ -204,10 +210,12 @@ TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
     const std::string destination = in_place ? dir / "src" : dir / "dst";
     EXPECT_TRUE(run_pass(files, dir / "src", destination));
     EXPECT_EQ(read_file(destination), xor_reference(data, "key"));
-    EXPECT_EQ(
-        std::count_if(files.calls.begin(), files.calls.end(),
-                      [](const std::string& call) { return call.starts_with("start_writeback"); }),
-        in_place ? 2 : 0);
+    std::vector<std::string> stretches;  // each 8 MiB once it is whole
+    for (const std::string& call : files.calls) {
+      if (call.starts_with("start_writeback")) stretches.push_back(call.substr(call.find(" at ")));
+    }
+    const std::vector<std::string> each_8_mib{" at 0 for 8388608", " at 8388608 for 8388608"};
+    EXPECT_EQ(stretches, in_place ? each_8_mib : std::vector<std::string>());
   }
 }
 
@@ -311,6 +319,7 @@ std::size_t pass_threads_running() {
 // Reading runs ahead of writing: a failure of either side still ends the
 // pass in block order, with every earlier block written and no thread left.
 TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
+  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   struct Case {
     const char* what;
     const char* failing;
@@ -410,6 +419,44 @@ TEST(PassFaults, ThroughATemporaryFileTheOutputAppearsOnlyWhenComplete) {
   }
 }
 
+// Replacing a file that only its owner may read, the new text is never
+// readable by others on the way, whatever its source's mode; and a
+// leftover that cannot be removed says why.
+TEST(PassFaults, AnOutputIsNeverWiderThanWhatItReplacesAndALeftoverSaysWhyItStays) {
+  testing::TempDir dir;
+  write_file(dir / "src", "plain text");
+  fs::permissions(dir / "src", static_cast<fs::perms>(0644));
+  write_file(dir / "dst", "old");
+  fs::permissions(dir / "dst", static_cast<fs::perms>(0600));
+  RecordingFileSystem files;
+  std::vector<mode_t> while_written;
+  files.fault = [&](const std::string& call) -> std::optional<long> {
+    if (call.starts_with("write")) while_written.push_back(mode_of(dir / "dstzelvo"));
+    return std::nullopt;
+  };
+  EXPECT_TRUE(run_pass(files, dir / "src", dir / "dst"));
+  ASSERT_FALSE(while_written.empty());
+  for (const mode_t mode : while_written) EXPECT_EQ(mode, 0600u);
+  EXPECT_EQ(mode_of(dir / "dst"), 0600u);
+
+  write_file(dir / "srczelvo", "leftover");
+  RecordingFileSystem refusing;
+  refusing.fault = [&](const std::string& call) -> std::optional<long> {
+    if (call == "remove " + (dir / "srczelvo")) return -EACCES;
+    return std::nullopt;
+  };
+  try {
+    run_pass(refusing, dir / "src", dir / "src");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), 5);
+    EXPECT_EQ(error.cause(), EACCES);
+    EXPECT_EQ(error.path(), dir / "srczelvo");
+  }
+  EXPECT_EQ(read_file(dir / "srczelvo"), "leftover");
+  EXPECT_EQ(read_file(dir / "src"), "plain text");
+}
+
 // A stop asked for during the last turn, once every byte is written, is too
 // late to undo anything: the pass completes (in place as well), and one
 // asked for a turn earlier stops it.
@@ -474,6 +521,7 @@ std::string at_block(std::size_t block) {
 // The first estimate times block 0 alone, from just before its read to just
 // after its write: a slow disk shows in it, the other worker's writes do not.
 TEST(PassFaults, TheFirstEstimateTimesBlockZeroAlone) {
+  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   struct Case {
     const char* what;
     std::function<double(const std::string& write)> seconds;  // what a write takes
@@ -525,6 +573,7 @@ TEST(PassFaults, TheFirstEstimateTimesBlockZeroAlone) {
 // written prefix, in order; a later block's failure while an earlier one
 // is still being written ends the pass once the earlier one is written.
 TEST(PassFaults, BlocksWrittenOutOfOrderGiveTheExactOutputAndTurnsInOrder) {
+  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   for (const bool later_fails : {false, true}) {
     SCOPED_TRACE(later_fails ? "a later block fails" : "out of order");
     testing::TempDir dir;
@@ -629,6 +678,7 @@ TEST(PassFaults, SourceThatIsNoRegularFileIsRefusedBeforeAnythingHappens) {
     SCOPED_TRACE(source);
     RecordingFileSystem files;
     EXPECT_EQ(error_code_of(files, source, dir / "out"), 5);
+    EXPECT_FALSE(files.called("open_read"));  // a FIFO's open could hang or wake a writer
     EXPECT_FALSE(files.called("open_or_create"));
     EXPECT_FALSE(files.called("create_new"));
     EXPECT_FALSE(files.called("set_mode"));
@@ -765,6 +815,14 @@ TEST(PassFaults, ALinkPlantedAtTheOutputNameIsReplacedNeverWrittenThrough) {
     EXPECT_EQ(read_file(dir / "src"), data);
     EXPECT_FALSE(has_call(files, "open " + (dir / "src.zvx")));
   }
+  // Answered No, the link stays as it was.
+  testing::TempDir dir;
+  write_file(dir / "src", "plain");
+  fs::create_symlink(dir / "victim", dir / "src.zvx");
+  RecordingFileSystem files;
+  EXPECT_FALSE(run_pass(files, dir / "src", dir / "src.zvx", "key", Answer::no));
+  EXPECT_EQ(fs::read_symlink(dir / "src.zvx"), dir / "victim");
+  EXPECT_FALSE(fs::exists(dir / "src.zvxzelvo"));
 }
 
 // A source or an existing output swapped for a FIFO after the checks of
@@ -903,6 +961,14 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
   EXPECT_EQ(failure_of(files, dir / "src", dir / std::string(256, 'n')).code, 3);
   EXPECT_FALSE(files.called("read"));
   EXPECT_FALSE(files.called("create_new"));
+  // However deep its folder, the temporary file stays beside its name.
+  const std::string deep = "/" + std::string(200, 'd') + "/" + std::string(40, 'e') + "/";
+  for (const std::size_t length : {10u, 250u, 255u}) {
+    const std::string destination = deep + std::string(length, 'n');
+    EXPECT_EQ(fs::path(temporary_path(destination)).parent_path(),
+              fs::path(destination).parent_path());
+    EXPECT_LE(fs::path(temporary_path(destination)).filename().string().size(), 255u);
+  }
   // Two long names that differ only past the part kept get two names.
   EXPECT_NE(temporary_path("/d/" + std::string(254, 'n') + "a"),
             temporary_path("/d/" + std::string(254, 'n') + "b"));
@@ -978,6 +1044,7 @@ TEST(PassFaults, EmptyKeyIsRefusedBeforeAnyFileIsTouched) {
   RecordingFileSystem files;
   EXPECT_THROW(run_pass(files, dir / "src", dir / "dst", ""), std::invalid_argument);
   EXPECT_TRUE(files.calls.empty());
+  EXPECT_THROW(encode_stream(STDIN_FILENO, STDOUT_FILENO, ""), std::invalid_argument);
 }
 
 // A real size limit, met by the real tool: it must not be killed by the
@@ -1013,6 +1080,31 @@ TEST(PassFaults, RealFileSizeLimitIsDiskFullAndTheSourceSurvivesInPlace) {
   EXPECT_EQ(read_file(source), data);
   EXPECT_EQ(mode_of(source), 0444u);
   EXPECT_FALSE(fs::exists(source + "zelvo"));
+}
+
+// A write cut short by a real file-size limit goes on from where it
+// stopped, at the right offset: what was written stands where it belongs,
+// and the rest fails as a full disk.
+TEST(PassFaults, AWriteResumedAfterAShortOneLandsWhereItBelongs) {
+  testing::TempDir dir;
+  const std::string data = testing::random_bytes(2000);
+  const std::string out = dir / "out";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1500, 1500};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const long written =
+        real_file_system().write_at(fd, std::as_bytes(std::span(data.data(), data.size())), 500);
+    ::_exit(written == -EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(out), std::string(500, '\0') + data.substr(0, 1000));
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ class RecordingFileSystem : public FileSystem {
     return run("sync " + std::to_string(fd), [&] { return real_.sync(fd); });
   }
   int start_writeback(int fd, std::int64_t offset, std::int64_t length) override {
-    return run("start_writeback " + std::to_string(fd),
+    return run("start_writeback " + std::to_string(fd) + " at " + std::to_string(offset) + " for " +
+                   std::to_string(length),
                [&] { return real_.start_writeback(fd, offset, length); });
   }
   int sync_folder(const std::string& folder) override {

@@ -65,6 +65,15 @@ TEST(KeyStream, PiecesAroundTheEndOfThePatternKeepThePosition) {
   }
 }
 
+// The fast kernel is the one the pass runs wherever the processor has it.
+TEST(XorBytes, TheFastestKernelTheProcessorRunsIsChosen) {
+#if defined(__x86_64__)
+  EXPECT_EQ(best_xor_bytes(), avx2_available() ? xor_bytes_avx2 : xor_bytes_portable);
+#else
+  EXPECT_EQ(best_xor_bytes(), xor_bytes_portable);
+#endif
+}
+
 TEST(XorBytes, KernelsAgreeOnEveryLengthAndAlignment) {
   const std::string a = testing::random_bytes(1100, 1);
   const std::string b = testing::random_bytes(1100, 2);

@@ -1,13 +1,18 @@
 // Small pieces of the command line, on their own.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "cli/line_reader.h"
+#include "cli/messages.h"
 #include "cli/printable.h"
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
@@ -32,8 +37,40 @@ TEST(CliUnit, ControlBytesAreEscapedAndTheRestKept) {
       {"back\\slash", "back\\\\slash"},
       {std::string("nul\0x", 5), "nul\\x00x"},
       {"del\x7f", "del\\x7f"},
+      {"unit\x1fsep", "unit\\x1fsep"},
   };
   for (const auto& c : cases) EXPECT_EQ(printable(c.name), c.shown) << c.shown;
+}
+
+// Each step of the pass in the command line's words: the user's file and
+// the system's reason; without a file, the pass's own message.
+TEST(CliUnit, EveryStepIsDescribedWithTheFileAndTheReason) {
+  const struct {
+    IoStep step;
+    const char* said;
+  } cases[] = {
+      {IoStep::open_source, "cannot open f: Permission denied"},
+      {IoStep::create_output, "cannot create f: Permission denied"},
+      {IoStep::read, "cannot read f: Permission denied"},
+      {IoStep::write, "cannot write f: Permission denied"},
+      {IoStep::replace, "cannot replace f: Permission denied"},
+      {IoStep::not_regular, "f: not a regular file -- skipped"},
+      {IoStep::in_use, "f: in use by another pass -- unchanged"},
+      {IoStep::not_owner, "f: belongs to another user -- unchanged"},
+      {IoStep::gone, "f: removed while it was written"},
+      {IoStep::source_gone, "f: removed while it was encoded; the encoded file is kept as fzelvo"},
+      {IoStep::folder_sync, "f is replaced, but its folder could not be synced: Permission denied"},
+      {IoStep::unknown, "f: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    IoError error(5);
+    error.about("f", c.step, EACCES).keeping("fzelvo");
+    EXPECT_EQ(describe(error), c.said);
+  }
+  // Without the system's reason, the pass's message; without a file, that
+  // message alone.
+  EXPECT_EQ(describe(IoError(101).about("f", IoStep::write)), "cannot write f: Disk full");
+  EXPECT_EQ(describe(IoError(101)), "Disk full");
 }
 
 // The memory that held the secret holds zeros before it is given back.
@@ -61,6 +98,43 @@ TEST(CliUnit, AStopSignalJustBeforeTheReadEndsTheWait) {
   EXPECT_TRUE(ended) << "the read waited through the stop";
   EXPECT_THROW(reading.get(), PassInterrupted);
   ::close(pipe_ends[0]);
+}
+
+// A stop signal that another thread takes (the process's signal goes to
+// any of them) ends the wait of a read on this one. In a process of its
+// own: the stop, once asked, stays asked.
+TEST(CliUnit, AStopSignalTakenOnAnotherThreadEndsTheWait) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(10);
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) ::_exit(2);
+    const std::atomic<bool>& stop = stop_on_signals({SIGUSR1});
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    std::atomic<bool> blocked{false};
+    // The reading thread blocks the signal, so that the main thread takes it.
+    auto reading = std::async(std::launch::async, [&] {
+      ::pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+      blocked = true;
+      return read_line(pipe_ends[0], &stop, 64);
+    });
+    while (!blocked.load()) std::this_thread::yield();
+    ::kill(::getpid(), SIGUSR1);
+    if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) ::_exit(3);
+    try {
+      reading.get();
+    } catch (const PassInterrupted&) {
+      ::_exit(0);
+    }
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the read waited through the stop";
 }
 
 }  // namespace

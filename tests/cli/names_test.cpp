@@ -204,6 +204,24 @@ TEST(CliNames, StreamsAndTheirFailures) {
       big);
   EXPECT_EQ(nonblocking.status, 0) << nonblocking.err;
   EXPECT_TRUE(nonblocking.out == xor_reference(big, "abc"));
+  // Into a pipe of one page, each write is taken in part and goes on from
+  // where it stopped.
+  const auto small_pipe = encode(
+      dir, {"-"}, "abc\n", [] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096); }, big);
+  EXPECT_EQ(small_pipe.status, 0) << small_pipe.err;
+  EXPECT_TRUE(small_pipe.out == xor_reference(big, "abc"));
+  // A reader that went away ends the run as the signal would: 128 + 13.
+  const auto no_reader = encode(
+      dir, {"-"}, "abc\n",
+      [] {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+          ::dup2(ends[1], STDOUT_FILENO);
+          ::close(ends[0]);
+        }
+      },
+      big);
+  EXPECT_EQ(no_reader.status, 141) << no_reader.err;
 
   struct Case {
     const char* what;
@@ -218,12 +236,12 @@ TEST(CliNames, StreamsAndTheirFailures) {
        {"-"},
        "data",
        "/dev/full",
-       "standard output: No space left on device"},
+       "zelvo-encode: cannot write standard output: No space left on device\n"},
       {"-c to a full standard output",
        {"-c", "data"},
        nullptr,
        "/dev/full",
-       "standard output: No space left on device"},
+       "zelvo-encode: cannot write standard output: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,7 +250,11 @@ TEST(CliNames, StreamsAndTheirFailures) {
       if (c.out) ::dup2(::open(c.out, O_WRONLY), STDOUT_FILENO);
     });
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    if (std::string(c.message).ends_with('\n')) {
+      EXPECT_EQ(run.err, c.message);
+    } else {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
   }
 }
 

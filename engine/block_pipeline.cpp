@@ -1,5 +1,6 @@
 #include "engine/block_pipeline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <span>
 
@@ -22,7 +23,9 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
     return;
   }
   KeyStream key_stream(key);
-  WipedBuffer buffer(kBlockSize);
+  // No larger than the file: a small file's buffer costs little to clear.
+  WipedBuffer buffer(static_cast<std::size_t>(
+      std::clamp<std::int64_t>(size, 1, static_cast<std::int64_t>(kBlockSize))));
   double first_block_duration = 0;
   std::int64_t done = 0;
   for (bool last = false, first = true; !last; first = false) {

@@ -89,8 +89,8 @@ constexpr std::align_val_t kPageSize{4096};
 
 }  // namespace
 
-WipedBuffer::WipedBuffer(std::size_t size)
-    : bytes_(new (kPageSize) std::byte[size]()), size_(size) {}
+// Not cleared when made: whatever it held was wiped when it was last freed.
+WipedBuffer::WipedBuffer(std::size_t size) : bytes_(new (kPageSize) std::byte[size]), size_(size) {}
 
 WipedBuffer::~WipedBuffer() {
   wipe(span());

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -462,6 +464,70 @@ TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
       EXPECT_EQ(head, std::string(4096, '\0'));  // the source untouched
     }
   }
+}
+
+// -c reads its file as any pass does: beside another reader, but not while
+// a pass writes it.
+TEST(Cli, StandardOutputReadsBesideReadersButNotBesideAWriter) {
+  testing::TempDir dir;
+  write_file(dir / "a", "plain");
+  const int held = ::open((dir / "a").c_str(), O_RDONLY);
+  for (const int lock : {LOCK_SH, LOCK_EX}) {
+    SCOPED_TRACE(lock == LOCK_SH ? "read by another" : "written by another");
+    ASSERT_EQ(::flock(held, lock | LOCK_NB), 0);
+    const auto run = encode(dir, {"-c", "a"});
+    if (lock == LOCK_SH) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, xor_reference("plain", kKey));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "zelvo-encode: a: in use by another pass -- unchanged\n");
+    }
+    ::flock(held, LOCK_UN);
+  }
+  ::close(held);
+}
+
+// A second stop signal while the first is handled changes nothing: the
+// status names the first.
+TEST(Cli, TheFirstOfTwoStopSignalsNamesTheExitStatus) {
+  testing::TempDir dir;
+  const std::string source = dir / "big";
+  write_file(source, "");
+  fs::resize_file(source, std::uintmax_t{2} << 30);
+  write_file(dir / ".p", "k\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
+    ::alarm(60);
+    ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", "--password-fd=3", source.c_str(), nullptr);
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(source + ".zvxzelvo") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(child, SIGTERM);
+  // Two signals pending at once are taken lowest number first: the second
+  // is sent once the first is no longer pending, as when a user presses
+  // Ctrl-C after a logout began.
+  const auto pending_term = [&] {
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) {
+        if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) return true;
+      }
+    }
+    return false;
+  };
+  while (pending_term()) std::this_thread::yield();
+  const int status = testing::signal_and_wait(child, SIGINT);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(fs::exists(source + ".zvxzelvo"));
+  EXPECT_FALSE(fs::exists(source + ".zvx"));
 }
 
 // A password file that is a FIFO nobody writes waits; Ctrl-C ends the wait

@@ -91,6 +91,13 @@ TEST(CliNames, EachOptionSetNamesItsOutputsAndSkipsWhatItShould) {
        "",
        {{"tree/c", "c encoded"}, {"tree/sub/c.zvx", ""}}},
       {"options after the files", {"b", "-S", ".y"}, 0, "", {{"b.y", xor_reference(kOther, kKey)}}},
+      // A name that is the suffix alone has no name to give back.
+      {"a file named .zvx", {".zvx"}, 0, "", {{".zvx.zvx", xor_reference("dot zvx", kKey)}}},
+      {"a file named .zvx, decoded",
+       {"-d", ".zvx"},
+       1,
+       ".zvx: has no .zvx suffix -- skipped\n",
+       {}},
       {"-- ends the options", {"--", "-f"}, 0, "", {{"-f.zvx", xor_reference("dash f", kKey)}}},
       {"-o into a missing folder",
        {"-o", "/nonexistent-zelvo/x", "b"},
@@ -108,6 +115,7 @@ TEST(CliNames, EachOptionSetNamesItsOutputsAndSkipsWhatItShould) {
     testing::TempDir dir;
     lay_out(dir);
     write_file(dir / "-f", "dash f");
+    write_file(dir / ".zvx", "dot zvx");
 
     const auto run = encode(dir, c.args);
 

@@ -1,5 +1,6 @@
 // How the program starts: a file from the command line, and Qt's own
 // texts in the user's language.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,15 @@ TEST(StartUp, AFileOnTheCommandLineIsTakenAsIfChosenInTheDialog) {
   EXPECT_EQ(
       start({"x\xe7.bin"}, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == odd; }),
       0);
+  // A name that looks like an option, after --, and a file named -.
+  for (const std::string name : {"-x", "-"}) {
+    zelvo::testing::write_file(dir / name, "x");
+    const std::vector<std::string> args =
+        name == "-" ? std::vector<std::string>{"-"} : std::vector<std::string>{"--", name};
+    EXPECT_EQ(
+        start(args, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == dir / name; }), 0)
+        << name;
+  }
   std::filesystem::current_path(here);
   // Without one, nothing is chosen.
   EXPECT_EQ(start({}, "C.UTF-8",
@@ -85,6 +95,19 @@ TEST(StartUp, OptionsAndUsageErrors) {
                         Case{{"--bogus"}, 2}, Case{{"a", "b"}, 2}}) {
     EXPECT_EQ(start(c.args, "C.UTF-8", [](TForm1&) { return false; }), c.status) << c.args[0];
   }
+  // A version that could not be written is no success.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+    char name[] = "zelvo-encoder";
+    char option[] = "--version";
+    char* argv[] = {name, option, nullptr};
+    ::_exit(run_encoder(2, argv, {}));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 // The question's buttons and the file dialog, as the user sees them.

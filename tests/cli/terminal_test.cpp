@@ -39,7 +39,17 @@ class OnATerminal {
     const winsize size{24, columns, 0, 0};
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     ::tcgetattr(slave_, &before_);
-    if (!typed_ahead.empty()) type(typed_ahead);  // before the program even starts
+    if (!typed_ahead.empty()) {
+      // Before the program even starts, and in the terminal's input by the
+      // time it does: the kernel hands it over on a worker of its own.
+      type(typed_ahead);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (int queued = 0; ::ioctl(slave_, FIONREAD, &queued) == 0 &&
+                           queued < static_cast<int>(typed_ahead.size()) &&
+                           std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::yield();
+      }
+    }
     child_ = ::fork();
     if (child_ == 0) {
       ::setsid();

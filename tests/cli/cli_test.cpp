@@ -492,6 +492,9 @@ TEST(Cli, StandardOutputReadsBesideReadersButNotBesideAWriter) {
 // A second stop signal while the first is handled changes nothing: the
 // status names the first.
 TEST(Cli, TheFirstOfTwoStopSignalsNamesTheExitStatus) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "that runtime runs handlers at a point of its own, and now and then not at all";
+#endif
   testing::TempDir dir;
   const std::string source = dir / "big";
   write_file(source, "");

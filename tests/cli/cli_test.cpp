@@ -489,6 +489,45 @@ TEST(Cli, StandardOutputReadsBesideReadersButNotBesideAWriter) {
   ::close(held);
 }
 
+// -n holds to the end: a .zvx that appears while the pass runs is kept,
+// and the run says why it wrote nothing.
+TEST(Cli, NeverReplaceKeepsAnOutputThatAppearsMidway) {
+  testing::TempDir dir;
+  const std::string source = dir / "big";
+  write_file(source, "");
+  fs::resize_file(source, std::uintmax_t{1} << 30);
+  write_file(dir / ".p", "k\n");
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
+    ::dup2(err[1], STDERR_FILENO);
+    ::alarm(60);
+    ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", "-n", "--password-fd=3", source.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(source + ".zvxzelvo") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  write_file(source + ".zvx", "appeared");
+  std::string said;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;)
+    said.append(chunk, static_cast<std::size_t>(n));
+  ::close(err[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(said, "zelvo-encode: cannot create " + source + ".zvx: File exists\n");
+  EXPECT_EQ(read_file(source + ".zvx"), "appeared");
+  EXPECT_FALSE(fs::exists(source + ".zvxzelvo"));
+}
+
 // A second stop signal while the first is handled changes nothing: the
 // status names the first.
 TEST(Cli, TheFirstOfTwoStopSignalsNamesTheExitStatus) {

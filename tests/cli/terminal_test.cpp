@@ -98,6 +98,11 @@ class OnATerminal {
     return true;
   }
   void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  // The window is resized, as a user drags it: the program is told by SIGWINCH.
+  void resize(unsigned short columns) {
+    const winsize size{24, columns, 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
   bool echoes() const {
     termios flags{};
     return ::tcgetattr(slave_, &flags) == 0 && (flags.c_lflag & ECHO) != 0;
@@ -329,6 +334,22 @@ TEST(CliTerminal, TheProgressLineFitsTheTerminalAndEndsWithTheLine) {
     }
   }
   EXPECT_TRUE(middle) << seen;
+  fs::remove(dir / (name + ".zvx"));
+
+  // Resized while it runs, the lines fit the new width; a terminal that
+  // gives no width is taken as 80 columns.
+  OnATerminal resized(dir, {"--password-file", ".p", name}, {}, 100);
+  ASSERT_TRUE(resized.shows("%")) << resized.seen();
+  resized.resize(40);
+  ASSERT_EQ(resized.status(), 0) << resized.seen();
+  const std::string last =
+      resized.seen().substr(resized.seen().rfind('\r', resized.seen().size() - 3) + 1);
+  EXPECT_LT(last.size(), 40u + 5) << last;  // a line end and the erase sequence
+  EXPECT_NE(last.find("100%"), std::string::npos) << last;
+  fs::remove(dir / (name + ".zvx"));
+  OnATerminal no_width(dir, {"--password-file", ".p", name}, {}, 0);
+  ASSERT_EQ(no_width.status(), 0) << no_width.seen();
+  EXPECT_NE(no_width.seen().find("100%"), std::string::npos) << no_width.seen();
   fs::remove(dir / (name + ".zvx"));
 
   OnATerminal dumb(dir, {"--password-file", ".p", name}, {"TERM=dumb"}, 60);

@@ -16,6 +16,12 @@ setup:
 	done); \
 	if [ -n "$$missing" ]; then \
 	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  if [ -n "$$sudo" ] && ! command -v sudo >/dev/null 2>&1; then \
+	    echo "These Debian packages are missing:" $$missing >&2; \
+	    echo "Install them as root, then run make again:" >&2; \
+	    echo "  apt-get update && apt-get install -y --no-install-recommends" $$missing >&2; \
+	    exit 1; \
+	  fi; \
 	  echo "Installing missing packages:" $$missing; \
 	  $$sudo apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y --no-install-recommends $$missing; \

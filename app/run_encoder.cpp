@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -90,6 +91,17 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
     return 2;
   }
 
+  // Without a display Qt aborts with advice about reinstalling: say what
+  // is missing instead (a platform asked for by name is Qt's to find).
+  const auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0';
+  };
+  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+    std::fputs("zelvo-encoder: no display: set DISPLAY or WAYLAND_DISPLAY, or use zelvo-encode\n",
+               stderr);
+    return 1;
+  }
   QApplication application(argc, argv);
   install_qt_translation(application);
   TForm1 window;

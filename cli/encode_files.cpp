@@ -252,8 +252,13 @@ int encode_files(int argc, char** argv) {
     std::cout << version_text();
     return written_out(kDone);
   }
-  const bool to_stdout =
-      options.to_stdout || std::ranges::find(options.files, "-") != options.files.end();
+  const bool from_stdin = std::ranges::find(options.files, "-") != options.files.end();
+  // Typed text is no encoded data: decoding it would only garble it.
+  if (options.decode && from_stdin && ::isatty(STDIN_FILENO) && !options.forced) {
+    say(_("encoded data is not read from a terminal (use -f to force)"));
+    return kFailed;
+  }
+  const bool to_stdout = options.to_stdout || from_stdin;
   if (to_stdout && ::isatty(STDOUT_FILENO) && !options.forced) {
     say(_("encoded data is not written to a terminal (use -f to force)"));
     return kFailed;

@@ -29,6 +29,7 @@ std::string usage_text() {
       "                         a FILE that has the suffix, other hard links, or\n"
       "                         encoded data for a terminal\n"
       "  -n, --no-clobber       never replace an existing output: skip the file\n"
+      "  -k, --keep             keep each FILE (it always is; taken for gzip's sake)\n"
       "An existing output is otherwise asked about on the terminal, and skipped\n"
       "when there is none.\n"
       "\n"
@@ -71,6 +72,7 @@ Options parse_options(int argc, char** argv) {
       {"recursive", no_argument, nullptr, 'r'},
       {"force", no_argument, nullptr, 'f'},
       {"no-clobber", no_argument, nullptr, 'n'},
+      {"keep", no_argument, nullptr, 'k'},
       {"password-file", required_argument, nullptr, kPasswordFile},
       {"password-fd", required_argument, nullptr, kPasswordFd},
       {"quiet", no_argument, nullptr, 'q'},
@@ -82,7 +84,7 @@ Options parse_options(int argc, char** argv) {
   bool no_clobber = false;
   opterr = 0;  // the message is ours
   optind = 0;  // a fresh scan, permuting options and files as GNU tools do
-  for (int c; (c = ::getopt_long(argc, argv, "dS:co:irfnqhV", kLong, nullptr)) != -1;) {
+  for (int c; (c = ::getopt_long(argc, argv, "dS:co:irfnkqhV", kLong, nullptr)) != -1;) {
     switch (c) {
       case 'd':
         options.decode = true;
@@ -117,6 +119,8 @@ Options parse_options(int argc, char** argv) {
         break;
       case 'n':
         no_clobber = true;
+        break;
+      case 'k':  // the source is never removed
         break;
       case kPasswordFile:
         options.password_file = optarg;

@@ -327,6 +327,8 @@ TEST(CliNames, OptionAndPasswordRows) {
       {"-o, -c together", {"-c", "-o", "x", "b"}, "k\n", 2, "exclude each other"},
       {"-o with -r", {"-r", "-o", "x", "b"}, "k\n", 2, "-o and -r exclude each other"},
       {"-o without its value", {"b", "-o"}, "k\n", 2, "option -o needs a value"},
+      {"-k, as gzip takes it", {"-k", "b"}, "k\n", 0, ""},
+      {"--keep", {"--keep", "b"}, "k\n", 0, ""},
       {"both password ways",
        {"--password-file", ".password", "b"},
        "k\n",

@@ -301,6 +301,12 @@ TEST(CliTerminal, EncodedDataIsNotWrittenToATerminal) {
               std::string::npos)
         << refused.seen();
   }
+  // Nor is typed text taken as encoded data to decode.
+  OnATerminal typed(dir, {"-d", "--password-file", ".p", "-"});
+  EXPECT_EQ(typed.status(), 1);
+  EXPECT_NE(typed.seen().find("encoded data is not read from a terminal (use -f to force)"),
+            std::string::npos)
+      << typed.seen();
   OnATerminal forced(dir, {"-f", "--password-file", ".p", "-c", "a"});
   EXPECT_EQ(forced.status(), 0);
   EXPECT_NE(forced.seen().find(xor_reference("on a terminal", kKey).substr(0, 4)),

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/run_encoder.h"
 #include "tests/temp_dir.h"
@@ -94,6 +95,37 @@ TEST(StartUp, OptionsAndUsageErrors) {
   for (const Case& c : {Case{{"--version"}, 0}, Case{{"-V"}, 0}, Case{{"--help"}, 0},
                         Case{{"--bogus"}, 2}, Case{{"a", "b"}, 2}}) {
     EXPECT_EQ(start(c.args, "C.UTF-8", [](TForm1&) { return false; }), c.status) << c.args[0];
+  }
+  // Without a display, the window says what is missing; help and version
+  // need none.
+  for (const char* option : {"", "--version", "--help"}) {
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+      ::dup2(err[1], STDERR_FILENO);
+      ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      char name[] = "zelvo-encoder";
+      std::string arg = option;
+      char* argv[] = {name, arg.data(), nullptr};
+      ::_exit(run_encoder(*option ? 2 : 1, argv, {}));
+    }
+    ::close(err[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) {
+      said.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << option;
+    EXPECT_EQ(WEXITSTATUS(status), *option ? 0 : 1) << option;
+    EXPECT_EQ(said, *option ? ""
+                            : "zelvo-encoder: no display: set DISPLAY or WAYLAND_DISPLAY, or use "
+                              "zelvo-encode\n")
+        << option;
   }
   // A version that could not be written is no success.
   const pid_t child = ::fork();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/decoded_kind.h"
 #include "cli/folder_walk.h"
 #include "cli/i18n.h"
 #include "cli/messages.h"
@@ -77,11 +78,14 @@ bool ends_with_suffix(const std::string& file, const std::string& suffix) {
 // each file's outcome adds to.
 class Run {
  public:
-  Run(const Options& options, const std::string& key, const std::atomic<bool>& interrupted)
+  // `kinds` is given for -t.
+  Run(const Options& options, const std::string& key, const std::atomic<bool>& interrupted,
+      const DecodedKind* kinds)
       : options_(options),
         key_(key),
         interrupted_(interrupted),
-        progress_(!options.quiet && !options.to_stdout && progress_line_wanted()),
+        kinds_(kinds),
+        progress_(!options.quiet && !options.to_stdout && !kinds && progress_line_wanted()),
         host_(options.replace, progress_, interrupted) {
     environment_.interrupted = &interrupted;
     environment_.never_replace = options.replace == Replace::never;
@@ -95,7 +99,9 @@ class Run {
   // False once the run must stop (a signal).
   bool take(const std::string& file) {
     try {
-      if (file == "-") {
+      if (file == "-" && kinds_) {
+        told([&] { tell_kind(file, kinds_->of(STDIN_FILENO, key_, _("standard input"))); });
+      } else if (file == "-") {
         told([&] {
           encode_stream(STDIN_FILENO, STDOUT_FILENO, key_, &interrupted_, _("standard input"),
                         _("standard output"));
@@ -176,6 +182,7 @@ class Run {
   // `st` is the file's status when the caller has it already; a file
   // whose status cannot be had is left to the pass to say why.
   void take_file(FileSystem& fs, const std::string& file, bool walked, const FileStatus* status) {
+    if (kinds_) return test_file(fs, file, walked, status);
     std::string why;
     const std::optional<std::string> output = output_of(file, why);
     if (!output) {
@@ -200,6 +207,25 @@ class Run {
     }
   }
 
+  // -t: the kind the file's start decodes to. A walk takes the files with
+  // the suffix, as -d does; a named file is taken as it is.
+  void test_file(FileSystem& fs, const std::string& file, bool walked, const FileStatus* status) {
+    if (walked && !ends_with_suffix(file, options_.suffix)) return;
+    FileStatus opened;
+    const File input = open_source(fs, file, opened, status);
+    hold_lock(fs, input, LockMode::shared);  // not while another pass writes it
+    tell_kind(file, kinds_->of(input.fd(), key_, file));
+  }
+
+  void tell_kind(const std::string& file, const std::string& kind) {
+    std::cout << printable(file) << ": " << kind << '\n';
+    if (kind == kUnknownKind) {
+      std::cout.flush();
+      report(file, _("unknown kind: the password may be wrong"));
+      status_ = kFailed;
+    }
+  }
+
   // -c: the file's output on standard output, the file as it is.
   void to_standard_output(const std::string& file) {
     FileSystem& fs = real_file_system();
@@ -216,6 +242,7 @@ class Run {
   const Options& options_;
   const std::string& key_;
   const std::atomic<bool>& interrupted_;
+  const DecodedKind* kinds_;
   bool progress_;
   TerminalHost host_;
   PassEnvironment environment_;
@@ -254,11 +281,11 @@ int encode_files(int argc, char** argv) {
   }
   const bool from_stdin = std::ranges::find(options.files, "-") != options.files.end();
   // Typed text is no encoded data: decoding it would only garble it.
-  if (options.decode && from_stdin && ::isatty(STDIN_FILENO) && !options.forced) {
+  if ((options.decode || options.test) && from_stdin && ::isatty(STDIN_FILENO) && !options.forced) {
     say(_("encoded data is not read from a terminal (use -f to force)"));
     return kFailed;
   }
-  const bool to_stdout = options.to_stdout || from_stdin;
+  const bool to_stdout = options.to_stdout || (from_stdin && !options.test);
   if (to_stdout && ::isatty(STDOUT_FILENO) && !options.forced) {
     say(_("encoded data is not written to a terminal (use -f to force)"));
     return kFailed;
@@ -276,7 +303,17 @@ int encode_files(int argc, char** argv) {
     return stopped_status();
   }
 
-  Run run(options, key, interrupted);
+  std::optional<DecodedKind> kinds;
+  if (options.test) {
+    try {
+      kinds.emplace();
+    } catch (const std::runtime_error& error) {
+      wipe(key);
+      say(error.what());
+      return kFailed;
+    }
+  }
+  Run run(options, key, interrupted, kinds ? &*kinds : nullptr);
   bool cut_short = false;
   for (const std::string& file : options.files) {
     // A file whose last block is written is done, whenever the signal came;

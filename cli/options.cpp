@@ -19,6 +19,8 @@ std::string usage_text() {
       "\n"
       "Output (by default FILE.zvx beside FILE):\n"
       "  -d, --decode           FILE.zvx gives FILE (the same pass, other names)\n"
+      "  -t, --test             decode each FILE in memory and tell its kind (a wrong\n"
+      "                         password gives no known kind); nothing is written\n"
       "  -S, --suffix=SUF       the suffix instead of .zvx, both ways\n"
       "  -c, --stdout           write to standard output, leave the files as they are\n"
       "  -o, --output=PATH      write the output to PATH (one FILE only; - is\n"
@@ -65,6 +67,7 @@ Options parse_options(int argc, char** argv) {
   enum { kPasswordFile = 256, kPasswordFd };
   static const option kLong[] = {
       {"decode", no_argument, nullptr, 'd'},
+      {"test", no_argument, nullptr, 't'},
       {"suffix", required_argument, nullptr, 'S'},
       {"stdout", no_argument, nullptr, 'c'},
       {"output", required_argument, nullptr, 'o'},
@@ -84,10 +87,13 @@ Options parse_options(int argc, char** argv) {
   bool no_clobber = false;
   opterr = 0;  // the message is ours
   optind = 0;  // a fresh scan, permuting options and files as GNU tools do
-  for (int c; (c = ::getopt_long(argc, argv, "dS:co:irfnkqhV", kLong, nullptr)) != -1;) {
+  for (int c; (c = ::getopt_long(argc, argv, "dtS:co:irfnkqhV", kLong, nullptr)) != -1;) {
     switch (c) {
       case 'd':
         options.decode = true;
+        break;
+      case 't':
+        options.test = true;
         break;
       case 'S':
         options.suffix = optarg;
@@ -156,6 +162,8 @@ Options parse_options(int argc, char** argv) {
   const int outputs =
       (options.output ? 1 : 0) + (options.in_place ? 1 : 0) + (options.to_stdout ? 1 : 0);
   if (outputs > 1) throw UsageError(_("-o, -c and -i exclude each other"));
+  if (options.test && outputs > 0)
+    throw UsageError(_("-t writes nothing: -o, -c and -i do not apply"));
   if (options.output && options.files.size() != 1) {
     throw UsageError(_("-o takes exactly one FILE"));
   }

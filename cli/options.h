@@ -16,6 +16,7 @@ struct Options {
   bool to_stdout = false;  // -c, or -o -
   bool in_place = false;
   bool decode = false;  // names: FILE.zvx gives FILE
+  bool test = false;    // -t: decode in memory and tell each file's kind
   std::string suffix = ".zvx";
   bool recursive = false;
   bool forced = false;  // -f: also past the suffix, link and terminal checks

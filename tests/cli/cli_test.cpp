@@ -466,6 +466,61 @@ TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
   }
 }
 
+// -t decodes the start of each file in memory and tells what kind of file
+// it is: known kinds with the right password, only "data" with a wrong
+// one; standard input and a walk too; nothing is written.
+TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
+  testing::TempDir dir;
+  const std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  // A PNG of one pixel: signature, header, data and end.
+  const char png_bytes[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d"
+      "\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+      "\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00"
+      "\x0c\x49\x44\x41\x54\x78\x9c\x63\x60\x60\x60\x00"
+      "\x00\x00\x04\x00\x01\xf6\x17\x38\x55\x00\x00\x00"
+      "\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  const std::string png(png_bytes, sizeof png_bytes - 1);
+  const std::string text =
+      "Merhaba, bu bir metin dosyas\xc4\xb1"
+      "d\xc4\xb1"
+      "r.\n";
+  fs::create_directory(dir / "d");
+  write_file(dir / "d/r.pdf.zvx", xor_reference(pdf, kKey));
+  write_file(dir / "d/p.png.zvx", xor_reference(png, kKey));
+  write_file(dir / "d/t.txt.zvx", xor_reference(text, kKey));
+  write_file(dir / "d/plain", "not taken by the walk: no suffix");
+
+  const auto right = encode(dir, {"-t", "d/r.pdf.zvx", "d/p.png.zvx", "d/t.txt.zvx"});
+  EXPECT_EQ(right.status, 0) << right.err;
+  EXPECT_EQ(right.out,
+            "d/r.pdf.zvx: PDF document, version 1.7\n"
+            "d/p.png.zvx: PNG image data, 1 x 1, 8-bit/color RGB, non-interlaced\n"
+            "d/t.txt.zvx: Unicode text, UTF-8 text\n");
+  EXPECT_EQ(right.err, "");
+
+  // A wrong password gives only data for a binary kind. (Text decoded with a
+  // wrong one may still look like some text: the check is a good guess.)
+  const auto wrong = encode(dir, {"-t", "d/r.pdf.zvx", "d/p.png.zvx"}, "wrong\n");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out.substr(0, wrong.out.find('\n')), "d/r.pdf.zvx: data");
+  EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')),
+            "zelvo-encode: d/r.pdf.zvx: unknown kind: the password may be wrong");
+
+  const auto walked = encode(dir, {"-t", "-r", "d"});
+  EXPECT_EQ(walked.status, 0) << walked.err;
+  EXPECT_EQ(walked.out.find("plain"), std::string::npos) << walked.out;
+  EXPECT_NE(walked.out.find("d/t.txt.zvx: Unicode text"), std::string::npos) << walked.out;
+
+  const auto streamed = encode(dir, {"-t", "-"}, kPassword + "\n", {}, xor_reference(pdf, kKey));
+  EXPECT_EQ(streamed.status, 0) << streamed.err;
+  EXPECT_EQ(streamed.out, "-: PDF document, version 1.7\n");
+
+  EXPECT_EQ(encode(dir, {"-t", "-c", "d/r.pdf.zvx"}).status, 2);
+  // Nothing was written beside the files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 4);
+}
+
 // -c reads its file as any pass does: beside another reader, but not while
 // a pass writes it.
 TEST(Cli, StandardOutputReadsBesideReadersButNotBesideAWriter) {

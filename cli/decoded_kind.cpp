@@ -1,0 +1,53 @@
+#include "cli/decoded_kind.h"
+
+#include <magic.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <stdexcept>
+
+#include "engine/io_error.h"
+#include "engine/secrets.h"
+#include "engine/xor_kernel.h"
+
+namespace zelvo::cli {
+namespace {
+
+// Enough for every common kind's signature and the text checks.
+constexpr std::size_t kLookedAt = 8192;
+
+}  // namespace
+
+DecodedKind::DecodedKind() : cookie_(::magic_open(MAGIC_NONE)) {
+  if (!cookie_ || ::magic_load(static_cast<magic_t>(cookie_), nullptr) != 0) {
+    const std::string why =
+        cookie_ ? ::magic_error(static_cast<magic_t>(cookie_)) : std::string("out of memory");
+    if (cookie_) ::magic_close(static_cast<magic_t>(cookie_));
+    throw std::runtime_error("cannot load the magic database: " + why);
+  }
+}
+
+DecodedKind::~DecodedKind() {
+  ::magic_close(static_cast<magic_t>(cookie_));
+}
+
+std::string DecodedKind::of(int fd, std::string_view key, const std::string& name) const {
+  WipedBuffer start(kLookedAt);
+  std::size_t filled = 0;
+  while (filled < kLookedAt) {
+    const ssize_t n = ::read(fd, start.span().data() + filled, kLookedAt - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      throw IoError::from_errno(error).about(name, IoStep::read, error);
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  KeyStream(key).apply(start.span().first(filled));
+  const char* kind = ::magic_buffer(static_cast<magic_t>(cookie_), start.span().data(), filled);
+  return kind ? kind : std::string(kUnknownKind);
+}
+
+}  // namespace zelvo::cli

@@ -1,0 +1,33 @@
+// "Is this the right password?" without a header in the format: the start
+// of a file, decoded in memory, is read for its kind as `file` reads it. A
+// file decoded with the right password is almost always a known kind, and
+// with a wrong one almost always only "data".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelvo::cli {
+
+class DecodedKind {
+ public:
+  // Loads the system's magic database once; throws std::runtime_error
+  // when it cannot.
+  DecodedKind();
+  DecodedKind(const DecodedKind&) = delete;
+  DecodedKind& operator=(const DecodedKind&) = delete;
+  ~DecodedKind();
+
+  // The kind of what the first bytes read from `fd` decode to ("PDF
+  // document, version 1.7", or "data" when none is known). The decoded
+  // bytes are wiped. Throws IoError (about `name`) on a failed read.
+  std::string of(int fd, std::string_view key, const std::string& name) const;
+
+ private:
+  void* cookie_;
+};
+
+// libmagic's word for bytes of no known kind.
+inline constexpr std::string_view kUnknownKind = "data";
+
+}  // namespace zelvo::cli

@@ -45,7 +45,7 @@ std::string DecodedKind::of(int fd, std::string_view key, const std::string& nam
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  KeyStream(key).apply(start.span().first(filled));
+  if (!key.empty()) KeyStream(key).apply(start.span().first(filled));
   const char* kind = ::magic_buffer(static_cast<magic_t>(cookie_), start.span().data(), filled);
   return kind ? kind : std::string(kUnknownKind);
 }

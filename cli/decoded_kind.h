@@ -19,8 +19,9 @@ class DecodedKind {
   ~DecodedKind();
 
   // The kind of what the first bytes read from `fd` decode to ("PDF
-  // document, version 1.7", or "data" when none is known). The decoded
-  // bytes are wiped. Throws IoError (about `name`) on a failed read.
+  // document, version 1.7", or "data" when none is known); with an empty
+  // key, of the bytes as they are. The bytes read are wiped. Throws IoError
+  // (about `name`) on a failed read.
   std::string of(int fd, std::string_view key, const std::string& name) const;
 
  private:

@@ -78,14 +78,14 @@ bool ends_with_suffix(const std::string& file, const std::string& suffix) {
 // each file's outcome adds to.
 class Run {
  public:
-  // `kinds` is given for -t.
+  // `kinds` is given for -t, and for -d -v.
   Run(const Options& options, const std::string& key, const std::atomic<bool>& interrupted,
       const DecodedKind* kinds)
       : options_(options),
         key_(key),
         interrupted_(interrupted),
         kinds_(kinds),
-        progress_(!options.quiet && !options.to_stdout && !kinds && progress_line_wanted()),
+        progress_(!options.quiet && !options.to_stdout && !options.test && progress_line_wanted()),
         host_(options.replace, progress_, interrupted) {
     environment_.interrupted = &interrupted;
     environment_.never_replace = options.replace == Replace::never;
@@ -99,7 +99,7 @@ class Run {
   // False once the run must stop (a signal).
   bool take(const std::string& file) {
     try {
-      if (file == "-" && kinds_) {
+      if (file == "-" && options_.test) {
         told([&] { tell_kind(file, kinds_->of(STDIN_FILENO, key_, _("standard input"))); });
       } else if (file == "-") {
         told([&] {
@@ -182,7 +182,7 @@ class Run {
   // `st` is the file's status when the caller has it already; a file
   // whose status cannot be had is left to the pass to say why.
   void take_file(FileSystem& fs, const std::string& file, bool walked, const FileStatus* status) {
-    if (kinds_) return test_file(fs, file, walked, status);
+    if (options_.test) return test_file(fs, file, walked, status);
     std::string why;
     const std::optional<std::string> output = output_of(file, why);
     if (!output) {
@@ -192,8 +192,8 @@ class Run {
     if (options_.in_place && !options_.forced && status && status->links > 1) {
       // Its other names would keep the plain text.
       const auto others = static_cast<unsigned long>(status->links - 1);
-      return skip(file, format(ngettext("has %lu other link -- unchanged",
-                                        "has %lu other links -- unchanged", others),
+      return skip(file, format(n_("has %lu other link -- unchanged",
+                                  "has %lu other links -- unchanged", others),
                                others));
     }
     host_.start(file, status ? status->size : 0);
@@ -202,9 +202,29 @@ class Run {
     environment.source_looked_up = status;
     if (sifrele(host_, file, *output, key_, environment)) {
       host_.finish();
+      if (options_.verbose) tell_done(fs, file, *output, status ? status->size : 0);
     } else {
       skip(file, host_.refusal());
     }
+  }
+
+  // -v: each file done, with its size, as gzip -v tells it; decoded, also
+  // the kind of what it gave.
+  void tell_done(FileSystem& fs, const std::string& file, const std::string& output,
+                 std::int64_t size) {
+    const auto bytes = static_cast<unsigned long long>(size);
+    std::string said =
+        options_.in_place
+            ? format(n_("%llu byte -- replaced in place", "%llu bytes -- replaced in place", bytes),
+                     bytes)
+            : format(n_("%llu byte -- created %s", "%llu bytes -- created %s", bytes), bytes,
+                     printable(output).c_str());
+    if (options_.decode && kinds_) {
+      FileStatus opened;
+      const File decoded = open_source(fs, output, opened);
+      said += " (" + kinds_->of(decoded.fd(), {}, output) + ")";
+    }
+    report(file, said);
   }
 
   // -t: the kind the file's start decodes to. A walk takes the files with
@@ -304,7 +324,7 @@ int encode_files(int argc, char** argv) {
   }
 
   std::optional<DecodedKind> kinds;
-  if (options.test) {
+  if (options.test || (options.decode && options.verbose)) {
     try {
       kinds.emplace();
     } catch (const std::runtime_error& error) {

@@ -19,6 +19,11 @@ inline const char* _(const char* text) {
   return ::dgettext(kTextDomain, text);
 }
 
+// The form for `count`, from the same catalogue.
+inline const char* n_(const char* singular, const char* plural, unsigned long count) {
+  return ::dngettext(kTextDomain, singular, plural, count);
+}
+
 // printf into a std::string, for translated patterns.
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 

@@ -40,6 +40,7 @@ std::string usage_text() {
       "      --password-fd=N    the first line read from file descriptor N\n"
       "\n"
       "  -q, --quiet            no progress line\n"
+      "  -v, --verbose          name each file done, with its size (decoded: its kind)\n"
       "  -h, --help             show this help\n"
       "  -V, --version          show the version\n"
       "\n"
@@ -79,6 +80,7 @@ Options parse_options(int argc, char** argv) {
       {"password-file", required_argument, nullptr, kPasswordFile},
       {"password-fd", required_argument, nullptr, kPasswordFd},
       {"quiet", no_argument, nullptr, 'q'},
+      {"verbose", no_argument, nullptr, 'v'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -87,7 +89,7 @@ Options parse_options(int argc, char** argv) {
   bool no_clobber = false;
   opterr = 0;  // the message is ours
   optind = 0;  // a fresh scan, permuting options and files as GNU tools do
-  for (int c; (c = ::getopt_long(argc, argv, "dtS:co:irfnkqhV", kLong, nullptr)) != -1;) {
+  for (int c; (c = ::getopt_long(argc, argv, "dtS:co:irfnkqvhV", kLong, nullptr)) != -1;) {
     switch (c) {
       case 'd':
         options.decode = true;
@@ -136,6 +138,9 @@ Options parse_options(int argc, char** argv) {
         break;
       case 'q':
         options.quiet = true;
+        break;
+      case 'v':
+        options.verbose = true;
         break;
       case 'h':
         options.help = true;

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> password_file;  // "-" is standard input
   std::optional<int> password_fd;
   bool quiet = false;
+  bool verbose = false;  // -v: each file done, with its size
   bool help = false;
   bool version = false;
 };

@@ -519,6 +519,12 @@ TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
   EXPECT_EQ(encode(dir, {"-t", "-c", "d/r.pdf.zvx"}).status, 2);
   // Nothing was written beside the files.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 4);
+
+  // Decoded with -v, each file done is named with the kind it gave.
+  const auto verbose = encode(dir, {"-d", "-v", "d/r.pdf.zvx"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_EQ(verbose.err,
+            "zelvo-encode: d/r.pdf.zvx: 51 bytes -- created d/r.pdf (PDF document, version 1.7)\n");
 }
 
 // -c reads its file as any pass does: beside another reader, but not while

@@ -412,6 +412,15 @@ TEST(CliNames, MessagesFollowTheLocale) {
        "da dizin yok\n",
        false},
       {"tr_TR.UTF-8", {"--help"}, "Kullan\xc4\xb1m: zelvo-encode", true},
+      // The help's every line is translated, the new ones too.
+      {"tr_TR.UTF-8", {"--help"}, "  -t, --test             her DOSYA'y\xc4\xb1 bellekte", true},
+      // Forms that depend on a count come from the same catalogue.
+      {"tr_TR.UTF-8",
+       {"-v", "b"},
+       "zelvo-encode: b: 393217 bayt -- b.zvx olu\xc5\x9fturuldu\n",
+       false},
+      {"C", {"-v", "b"}, "zelvo-encode: b: 393217 bytes -- created b.zvx\n", false},
+      {"C", {"-v", "-i", "b"}, "zelvo-encode: b: 393217 bytes -- replaced in place\n", false},
       {"C",
        {"-o", "/nonexistent-zelvo/x", "b"},
        "zelvo-encode: cannot create /nonexistent-zelvo/x: No such file or directory\n",

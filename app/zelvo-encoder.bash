@@ -1,10 +1,18 @@
-# bash completion for zelvo-encoder: its options, and a file to open.
+# bash completion for zelvo-encoder: its options, and a file to open, its
+# name whole (spaces and quotes and all).
 _zelvo_encoder() {
-  local cur=${COMP_WORDS[COMP_CWORD]}
-  if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-h --help -V --version' -- "$cur"))
+  local cur=${COMP_WORDS[COMP_CWORD]} i
+  COMPREPLY=()
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == -- ]] && break
+  done
+  if [[ $cur == -* && $i -eq $COMP_CWORD ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '-h --help -V --version' -- "$cur")
+  elif declare -F _filedir >/dev/null; then
+    _filedir
   else
-    COMPREPLY=($(compgen -f -- "$cur"))
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi
 }
-complete -o filenames -F _zelvo_encoder zelvo-encoder
+complete -F _zelvo_encoder zelvo-encoder

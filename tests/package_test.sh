@@ -77,7 +77,10 @@ fi
 DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null 2>&1
 [ ! -e "$work/staged/usr/share/mime/mime.cache" ] || { echo "a staged install ran the triggers"; fail=1; }
 
-encode_fields=$(dpkg-deb -f "$work"/out/zelvo-encode_*.deb Depends)
+encode_fields=$(dpkg-deb -f "$work"/out/zelvo-encode_*.deb Depends Suggests)
+grep -q '^Depends: .*libmagic1' <<<"$encode_fields" || { echo "no libmagic for -t: $encode_fields"; fail=1; }
+grep -q '^Suggests: bash-completion' <<<"$encode_fields" ||
+  { echo "no bash-completion suggested: $encode_fields"; fail=1; }
 encoder_fields=$(dpkg-deb -f "$work"/out/zelvo-encoder_*.deb Depends Recommends Maintainer)
 grep -qi 'qt' <<<"$encode_fields" && { echo "zelvo-encode needs Qt: $encode_fields"; fail=1; }
 grep -q '^Depends: zelvo-encode (= 1\.' <<<"$encoder_fields" ||

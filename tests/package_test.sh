@@ -26,6 +26,7 @@ files[zelvo-encoder]="usr/bin/zelvo-encoder usr/share/man/man1/zelvo-encoder.1.g
   usr/share/icons/hicolor/scalable/mimetypes/application-x-zelvo-encoded.svg
   usr/share/mime/packages/zelvo-encoder.xml usr/share/metainfo/org.zelvo.encoder.metainfo.xml
   usr/share/kio/servicemenus/zelvo-encoder.desktop usr/share/nemo/actions/zelvo-encoder.nemo_action
+  usr/share/Thunar/sendto/zelvo-encoder.desktop usr/share/nautilus-python/extensions/zelvo-encoder.py
   usr/share/doc/zelvo-encoder/copyright usr/share/doc/zelvo-encoder/changelog.gz"
 for size in 16 24 32 48 64 128 256; do
   files[zelvo-encoder]+=" usr/share/icons/hicolor/${size}x${size}/apps/zelvo-encoder.png"
@@ -60,6 +61,11 @@ grep -qx 'Exec=zelvo-encoder %f' "$menus/kio/servicemenus/zelvo-encoder.desktop"
   { echo "the service menu does not start zelvo-encoder"; fail=1; }
 grep -qx 'Exec=zelvo-encoder %F' "$menus/nemo/actions/zelvo-encoder.nemo_action" ||
   { echo "the Nemo action does not start zelvo-encoder"; fail=1; }
+# Dolphin starts one window a selected file: the entry is for one file.
+grep -qx 'X-KDE-MaxNumberOfUrls=1' "$menus/kio/servicemenus/zelvo-encoder.desktop" ||
+  { echo "the service menu takes several files"; fail=1; }
+grep -qx 'Exec=zelvo-encoder %f' "$menus/Thunar/sendto/zelvo-encoder.desktop" ||
+  { echo "Thunar's Send To does not start zelvo-encoder"; fail=1; }
 
 # An install to a prefix of its own (no DESTDIR) updates the MIME and
 # desktop databases there, as a package's triggers do; a staged one does not.
@@ -81,7 +87,9 @@ encode_fields=$(dpkg-deb -f "$work"/out/zelvo-encode_*.deb Depends Suggests)
 grep -q '^Depends: .*libmagic1' <<<"$encode_fields" || { echo "no libmagic for -t: $encode_fields"; fail=1; }
 grep -q '^Suggests: bash-completion' <<<"$encode_fields" ||
   { echo "no bash-completion suggested: $encode_fields"; fail=1; }
-encoder_fields=$(dpkg-deb -f "$work"/out/zelvo-encoder_*.deb Depends Recommends Maintainer)
+encoder_fields=$(dpkg-deb -f "$work"/out/zelvo-encoder_*.deb Depends Recommends Suggests Maintainer)
+grep -q '^Suggests: python3-nautilus' <<<"$encoder_fields" ||
+  { echo "no python3-nautilus suggested: $encoder_fields"; fail=1; }
 grep -qi 'qt' <<<"$encode_fields" && { echo "zelvo-encode needs Qt: $encode_fields"; fail=1; }
 grep -q '^Depends: zelvo-encode (= 1\.' <<<"$encoder_fields" ||
   { echo "zelvo-encoder does not need zelvo-encode's version: $encoder_fields"; fail=1; }

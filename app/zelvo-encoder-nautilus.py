@@ -1,0 +1,35 @@
+"""Files (Nautilus): "Encode with Zelvo's Encoder" on one selected file."""
+
+import locale
+import os
+import subprocess
+
+from gi.repository import GObject, Nautilus
+
+
+def _label():
+    language = (locale.getlocale(locale.LC_MESSAGES)[0] or os.environ.get("LANG", ""))
+    if language.startswith("tr"):
+        return "Zelvo's Encoder ile şifrele"
+    return "Encode with Zelvo's Encoder"
+
+
+class ZelvoEncoderMenu(GObject.GObject, Nautilus.MenuProvider):
+    # Files 43 passes (window, files), later ones (files) alone.
+    def get_file_items(self, *arguments):
+        files = arguments[-1]
+        if len(files) != 1:
+            return []
+        chosen = files[0]
+        if chosen.is_directory() or chosen.get_uri_scheme() != "file":
+            return []
+        item = Nautilus.MenuItem(
+            name="ZelvoEncoder::encode", label=_label(), icon="zelvo-encoder")
+        item.connect("activate", self._open, chosen)
+        return [item]
+
+    @staticmethod
+    def _open(_item, chosen):
+        # The path's own bytes: a name that is not UTF-8 still names the file.
+        path = chosen.get_location().get_path()
+        subprocess.Popen(["zelvo-encoder", "--", path])

@@ -8,7 +8,7 @@ DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark
 	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file \
 	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales lintian po4a libmagic-dev bash-completion
 
-.PHONY: setup configure build test sanitize run bench install package clean
+.PHONY: setup configure build test sanitize run bench install uninstall package clean
 
 setup:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -68,6 +68,10 @@ bench: build
 
 install: build
 	cmake --install $(BUILD)
+
+# Removes what `make install` put in place, and updates the caches as it did.
+uninstall:
+	cmake -DBUILD=$(BUILD) -P packaging/uninstall.cmake
 
 # A Debian package of everything `make install` puts in place.
 package: build

@@ -9,7 +9,15 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || exit 77
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The installs below rewrite the build's list of installed files, which
+# make uninstall reads: the user's own is put back afterwards, so that it
+# never names files that this test put elsewhere.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
+restore_manifest() {
+  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+}
+trap 'restore_manifest; rm -rf "$work"' EXIT
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; exit 1; }
@@ -79,6 +87,17 @@ fi
 if command -v update-desktop-database >/dev/null; then
   [ -f "$work/prefix/share/applications/mimeinfo.cache" ] ||
     { echo "no desktop database after make install"; fail=1; }
+fi
+# make uninstall takes back every file of that install, and the caches forget
+# the .zvx type.
+cmake -DBUILD="$build" -DPREFIX="$work/prefix" -P "$(dirname "$0")/../packaging/uninstall.cmake" \
+  >"$work/uninstall.log" 2>&1 ||
+  { cat "$work/uninstall.log"; fail=1; }
+left=$(find "$work/prefix" -type f ! -name '*cache*' ! -path '*/mime/*' | head -5)
+[ -z "$left" ] || { echo "left after make uninstall: $left"; fail=1; }
+if command -v update-mime-database >/dev/null; then
+  ! grep -q 'application/x-zelvo-encoded' "$work/prefix/share/mime/globs" 2>/dev/null ||
+    { echo "the .zvx type stays in the MIME database after make uninstall"; fail=1; }
 fi
 DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null 2>&1
 [ ! -e "$work/staged/usr/share/mime/mime.cache" ] || { echo "a staged install ran the triggers"; fail=1; }

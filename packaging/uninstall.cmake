@@ -1,0 +1,36 @@
+# `make uninstall`: removes every file that the build's last `make install`
+# put in place (its install_manifest.txt) and, as that install did, brings
+# the MIME, desktop and icon caches of its prefix up to date.
+#   cmake -DBUILD=DIR [-DPREFIX=DIR] -P packaging/uninstall.cmake
+# (PREFIX: where the caches are, when the install was given another
+# prefix than the build's).
+set(manifest "${BUILD}/install_manifest.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to remove: ${manifest} is missing (make install writes it).")
+endif()
+file(STRINGS "${manifest}" installed)
+foreach(file IN LISTS installed)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "Removed: ${file}")
+  endif()
+endforeach()
+if(NOT PREFIX)
+  load_cache("${BUILD}" READ_WITH_PREFIX "" CMAKE_INSTALL_PREFIX)
+  set(PREFIX "${CMAKE_INSTALL_PREFIX}")
+endif()
+set(share "${PREFIX}/share")
+if("$ENV{DESTDIR}" STREQUAL "" AND IS_DIRECTORY "${share}")
+  find_program(update_mime update-mime-database)
+  find_program(update_desktop update-desktop-database)
+  find_program(update_icons gtk-update-icon-cache)
+  if(update_mime AND IS_DIRECTORY "${share}/mime")
+    execute_process(COMMAND ${update_mime} "${share}/mime")
+  endif()
+  if(update_desktop AND IS_DIRECTORY "${share}/applications")
+    execute_process(COMMAND ${update_desktop} -q "${share}/applications")
+  endif()
+  if(update_icons AND IS_DIRECTORY "${share}/icons/hicolor")
+    execute_process(COMMAND ${update_icons} -q -t -f "${share}/icons/hicolor")
+  endif()
+endif()

@@ -44,6 +44,7 @@ int stopped_status() {
 }
 
 void say(const std::string& message) {
+  clear_progress_line();
   std::cerr << "zelvo-encode: " << message << '\n';
 }
 
@@ -93,6 +94,36 @@ class Run {
   }
 
   int status() const { return status_; }
+
+  // With several files, or folders to walk, the progress line follows the
+  // whole run: what it will take is counted first, by the same rules.
+  void plan(const std::vector<std::string>& files) {
+    if (!progress_ || (files.size() < 2 && !options_.recursive)) return;
+    std::uint64_t count = 0;
+    std::int64_t bytes = 0;
+    const auto add = [&](const std::string& file, const FileStatus& status) {
+      std::string why;
+      if (!output_of(file, why)) return;
+      if (options_.in_place && !options_.forced && status.links > 1) return;  // left as it is
+      ++count;
+      bytes += status.size;
+    };
+    for (const std::string& file : files) {
+      if (file == "-") continue;
+      const std::optional<FileStatus> named = real_file_system().status(file, true);
+      if (!named) continue;
+      if (named->kind == FileKind::directory && options_.recursive) {
+        walk_folder(file, {.file = [&](FileSystem&, const std::string& path,
+                                       const FileStatus& status) { add(path, status); },
+                           .failed = [](const std::string&, int) {},
+                           .stopped = [&] { return interrupted_.load(); }});
+      } else if (named->kind == FileKind::regular) {
+        add(file, *named);
+      }
+    }
+    host_.start_run(count, bytes);
+  }
+  void end() { host_.end_run(); }
   // A signal stopped a folder's walk before its end.
   bool cut_short() const { return cut_short_; }
 
@@ -334,6 +365,7 @@ int encode_files(int argc, char** argv) {
     }
   }
   Run run(options, key, interrupted, kinds ? &*kinds : nullptr);
+  run.plan(options.files);
   bool cut_short = false;
   for (const std::string& file : options.files) {
     // A file whose last block is written is done, whenever the signal came;
@@ -343,6 +375,7 @@ int encode_files(int argc, char** argv) {
       break;
     }
   }
+  run.end();
   wipe(key);
   // A reader that went away ends the run like the other signals.
   if (cut_short || run.cut_short() || stop_signal() == SIGPIPE) return stopped_status();

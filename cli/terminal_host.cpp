@@ -29,12 +29,38 @@ void to_standard_error(const std::string& text) {
   (void)!::write(STDERR_FILENO, text.data(), text.size());
 }
 
+// A line drawn and not yet ended.
+bool line_shown = false;
+
 }  // namespace
+
+void clear_progress_line() {
+  if (!line_shown) return;
+  to_standard_error("\r\x1b[K");
+  line_shown = false;
+}
 
 TerminalHost::TerminalHost(Replace replace, bool progress, const std::atomic<bool>& interrupted)
     : replace_(replace), progress_(progress), interrupted_(interrupted) {}
 
+void TerminalHost::start_run(std::uint64_t files, std::int64_t bytes) {
+  run_ = true;
+  run_files_ = files;
+  run_bytes_ = bytes;
+  run_started_ = Clock::now();
+}
+
+void TerminalHost::end_run() {
+  if (!progress_ || !line_shown) return;
+  to_standard_error("\n");
+  line_shown = false;
+}
+
 void TerminalHost::start(const std::string& name, std::int64_t size) {
+  if (run_) {
+    if (files_started_ > 0) bytes_before_ += size_;
+    ++files_started_;
+  }
   name_ = printable(name);
   size_ = size;
   refusal_.clear();
@@ -54,16 +80,28 @@ void TerminalHost::set_progress_position(int value) {
 void TerminalHost::finish() {
   if (!progress_) return;
   draw(size_);
-  to_standard_error("\n");
+  if (!run_) {
+    to_standard_error("\n");
+    line_shown = false;
+  }
 }
 
 void TerminalHost::draw(std::int64_t done) {
-  const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-  const int percent = size_ > 0 ? static_cast<int>(100 * done / size_) : 100;
-  const std::string figures =
+  // A run is drawn as a whole: its bytes so far, the files started of all.
+  const std::int64_t total = run_ ? std::max(run_bytes_, bytes_before_ + size_) : size_;
+  const std::int64_t so_far = run_ ? bytes_before_ + done : done;
+  const auto since = run_ ? run_started_ : started_;
+  const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
+  const double rate = seconds > 0 ? static_cast<double>(so_far) / seconds : 0;
+  const int percent = total > 0 ? static_cast<int>(100 * so_far / total) : 100;
+  std::string figures =
       format(_("  %3d%%  %7.1f MiB/s  %s left"), percent, rate / (1024 * 1024),
-             rate > 0 ? clock_text(static_cast<double>(size_ - done) / rate).c_str() : "-:--");
+             rate > 0 ? clock_text(static_cast<double>(total - so_far) / rate).c_str() : "-:--");
+  if (run_) {
+    figures = format("  %llu/%llu", static_cast<unsigned long long>(files_started_),
+                     static_cast<unsigned long long>(run_files_)) +
+              figures;
+  }
   // Cut to the terminal's width, the name first, so that the line never
   // wraps and leaves stale lines behind.
   const std::size_t width = terminal_width();
@@ -79,6 +117,7 @@ void TerminalHost::draw(std::int64_t done) {
   std::string line = name + figures;
   if (line.size() > width - 1) line.resize(width - 1);
   to_standard_error("\r\x1b[K" + line);
+  line_shown = true;
 }
 
 Answer TerminalHost::ask(const std::string&, const std::string&, const std::string& path) {
@@ -97,6 +136,7 @@ Answer TerminalHost::ask(const std::string&, const std::string&, const std::stri
                       file.c_str());
     return Answer::no;
   }
+  clear_progress_line();
   const std::optional<std::string> answer = terminal_->ask_line(
       format(_("zelvo-encode: replace %s? [y/N] "), file.c_str()), true, &interrupted_);
   // The locale's yes: "y", "yes"; "e", "evet" in Turkish.

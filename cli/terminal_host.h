@@ -19,6 +19,10 @@ class TerminalHost : public PassHost {
   // `progress` draws the line on standard error.
   TerminalHost(Replace replace, bool progress, const std::atomic<bool>& interrupted);
 
+  // For a run of several files: one line for the whole run (files done of
+  // all, bytes done of all, time left), drawn in place until end_run.
+  void start_run(std::uint64_t files, std::int64_t bytes);
+  void end_run();
   // Before each file: its name and size, for the progress line.
   void start(const std::string& name, std::int64_t size);
   // After each file that ran to its end.
@@ -46,6 +50,17 @@ class TerminalHost : public PassHost {
   std::int64_t size_ = 0;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point drawn_;
+  // The whole run, when there is one.
+  bool run_ = false;
+  std::uint64_t run_files_ = 0;
+  std::int64_t run_bytes_ = 0;
+  std::uint64_t files_started_ = 0;
+  std::int64_t bytes_before_ = 0;  // of the files started before this one
+  std::chrono::steady_clock::time_point run_started_;
 };
+
+// A message is about to go to standard error: the progress line, if one is
+// shown, is cleared first (it is drawn again with the next figures).
+void clear_progress_line();
 
 }  // namespace zelvo::cli

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -357,6 +358,23 @@ TEST(CliTerminal, TheProgressLineFitsTheTerminalAndEndsWithTheLine) {
   ASSERT_EQ(no_width.status(), 0) << no_width.seen();
   EXPECT_NE(no_width.seen().find("100%"), std::string::npos) << no_width.seen();
   fs::remove(dir / (name + ".zvx"));
+
+  // Many files make one line for the whole run, drawn in place, that ends
+  // once; a message in between gets a line of its own.
+  std::vector<std::string> args{"--password-file", ".p"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string file = "many" + std::to_string(i);
+    write_file(dir / file, std::string(1000, 'x'));
+    args.push_back(file);
+  }
+  args.push_back("absent");
+  OnATerminal many(dir, args, {}, 80);
+  EXPECT_EQ(many.status(), 1) << many.seen();  // the absent one
+  const std::string& run = many.seen();
+  EXPECT_NE(run.find(" 30/30  100%"), std::string::npos) << run;
+  EXPECT_EQ(std::count(run.begin(), run.end(), '\n'), 1)
+      << run;  // the message's: the line gave way to it
+  EXPECT_NE(run.find("\r\x1b[Kzelvo-encode: cannot open absent"), std::string::npos) << run;
 
   OnATerminal dumb(dir, {"--password-file", ".p", name}, {"TERM=dumb"}, 60);
   ASSERT_EQ(dumb.status(), 0) << dumb.seen();

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 	qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core \
 	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file \
-	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales lintian po4a libmagic-dev bash-completion
+	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales lintian po4a libmagic-dev bash-completion rpm rpmlint
 
 .PHONY: setup configure build test sanitize run bench install uninstall package clean
 
@@ -73,9 +73,10 @@ install: build
 uninstall:
 	cmake -DBUILD=$(BUILD) -P packaging/uninstall.cmake
 
-# A Debian package of everything `make install` puts in place.
+# The Debian packages of everything `make install` puts in place, and the
+# same as RPMs.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD) && cpack -G "DEB;RPM"
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan

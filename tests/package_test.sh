@@ -63,6 +63,37 @@ for package in zelvo-encode zelvo-encoder; do
   fi
 done
 
+# The same packages as RPMs, where rpmbuild is: the same files (the
+# Debian-only lintian overrides aside), their libraries found by rpm, the
+# window's needing the command line's version; rpmlint, where it is,
+# finds nothing past what packaging/rpmlint.toml says.
+if command -v rpmbuild >/dev/null && command -v rpm >/dev/null; then
+  (cd "$work" && cpack -G RPM --config "$build/CPackConfig.cmake" -B "$work/rpm" >"$work/rpm.log" 2>&1) ||
+    { cat "$work/rpm.log"; fail=1; }
+  for package in zelvo-encode zelvo-encoder; do
+    rpm_file=$(ls "$work"/rpm/${package}-1.*.rpm)
+    listed=$(rpm -qlp "$rpm_file" 2>/dev/null)
+    for file in ${files[$package]}; do
+      grep -qxF "/$file" <<<"$listed" || { echo "$package RPM: missing /$file"; fail=1; }
+    done
+    grep -q lintian <<<"$listed" && { echo "$package RPM: holds lintian overrides"; fail=1; }
+    grep -qx '/usr/share/man' <<<"$listed" && { echo "$package RPM: owns /usr/share/man"; fail=1; }
+  done
+  rpm -qp --requires "$work"/rpm/zelvo-encode-1.*.rpm 2>/dev/null | grep -q 'libmagic.so.1' ||
+    { echo "the command line's RPM needs no libmagic"; fail=1; }
+  rpm -qp --requires "$work"/rpm/zelvo-encode-1.*.rpm 2>/dev/null | grep -qi 'qt' &&
+    { echo "the command line's RPM needs Qt"; fail=1; }
+  rpm -qp --requires "$work"/rpm/zelvo-encoder-1.*.rpm 2>/dev/null | grep -qx 'zelvo-encode = 1\..*' ||
+    { echo "the window's RPM does not need the command line's version"; fail=1; }
+  if command -v rpmlint >/dev/null; then
+    rpmlint -c "$(dirname "$0")/../packaging/rpmlint.toml" "$work"/rpm/*.rpm >"$work/rpmlint.log" 2>&1 ||
+      { cat "$work/rpmlint.log"; fail=1; }
+    grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log" || { cat "$work/rpmlint.log"; fail=1; }
+  fi
+else
+  echo "no rpmbuild: the RPMs were not tried"
+fi
+
 # The file managers' actions start the program that the package installs.
 menus="$work/root-zelvo-encoder/usr/share"
 grep -qx 'Exec=zelvo-encoder %f' "$menus/kio/servicemenus/zelvo-encoder.desktop" ||

@@ -60,23 +60,4 @@ inline bool has_turkish_locale() {
   return there;
 }
 
-// Sends `signal` to `child` and waits for its end; gives the raw status.
-// The thread sanitizer's runtime delays a handler to a point of its own
-// and now and then never runs it, so under it the signal is sent again
-// each second, as an impatient user presses Ctrl-C again; in every other
-// build one signal must do.
-inline int signal_and_wait(pid_t child, int signal) {
-  ::kill(child, signal);
-  int status = 0;
-#if defined(__SANITIZE_THREAD__)
-  for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
-    ::usleep(10'000);
-    if (waited % 100 == 99) ::kill(child, signal);
-  }
-#else
-  ::waitpid(child, &status, 0);
-#endif
-  return status;
-}
-
 }  // namespace zelvo::testing

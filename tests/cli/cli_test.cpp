@@ -424,6 +424,36 @@ TEST(Cli, StandardInputToStandardOutputRoundTrips) {
   EXPECT_EQ(back.out, data);
 }
 
+// The program on `source`, a sparse file of `size` bytes (long enough to
+// take a while, cheap to make), with the password "k" on descriptor 3 and
+// standard error on `err` when given; gives its pid once its temporary
+// file `awaited` is there (or 20 s have passed).
+pid_t started_on_a_big_file(const testing::TempDir& dir, const std::string& source,
+                            std::uintmax_t size, std::vector<std::string> args,
+                            const std::string& awaited, int err = -1) {
+  write_file(source, "");
+  fs::resize_file(source, size);
+  write_file(dir / ".p", "k\n");
+  args.insert(args.begin(), {ZELVO_ENCODE, "--password-fd=3"});
+  args.push_back(source);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
+    if (err >= 0) ::dup2(err, STDERR_FILENO);
+    ::alarm(60);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(ZELVO_ENCODE, argv.data());
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(awaited) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return child;
+}
+
 // A signal once the output is being written (Ctrl-C, a kill, a closed
 // terminal or connection, a reader gone): nothing is left behind, and the
 // exit status names the signal.
@@ -432,26 +462,11 @@ TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
     for (bool in_place : {false, true}) {
       SCOPED_TRACE(std::string(strsignal(signal)) + (in_place ? ", in place" : ", new output"));
       testing::TempDir dir;
-      // Sparse: large enough to take a while, yet cheap to make.
       const std::string source = dir / "big";
-      write_file(source, "");
-      fs::resize_file(source, std::uintmax_t{2} << 30);
       const std::string output = in_place ? source : source + ".zvx";
-      write_file(dir / ".p", "k\n");
-
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
-        ::alarm(60);
-        const char* mode = in_place ? "-i" : "-q";
-        ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", mode, "--password-fd=3", source.c_str(), nullptr);
-        ::_exit(127);
-      }
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!fs::exists(output + "zelvo") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
+      const pid_t child = started_on_a_big_file(dir, source, std::uintmax_t{2} << 30,
+                                                {"-q", in_place ? "-i" : "-q"}, output + "zelvo");
+      ASSERT_GT(child, 0);
       const int status = testing::signal_and_wait(child, signal);
 
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -555,25 +570,12 @@ TEST(Cli, StandardOutputReadsBesideReadersButNotBesideAWriter) {
 TEST(Cli, NeverReplaceKeepsAnOutputThatAppearsMidway) {
   testing::TempDir dir;
   const std::string source = dir / "big";
-  write_file(source, "");
-  fs::resize_file(source, std::uintmax_t{1} << 30);
-  write_file(dir / ".p", "k\n");
   int err[2];
   ASSERT_EQ(::pipe(err), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
-    ::dup2(err[1], STDERR_FILENO);
-    ::alarm(60);
-    ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", "-n", "--password-fd=3", source.c_str(), nullptr);
-    ::_exit(127);
-  }
+  const pid_t child = started_on_a_big_file(dir, source, std::uintmax_t{1} << 30, {"-q", "-n"},
+                                            source + ".zvxzelvo", err[1]);
+  ASSERT_GT(child, 0);
   ::close(err[1]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(source + ".zvxzelvo") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
   write_file(source + ".zvx", "appeared");
   std::string said;
   char chunk[256];
@@ -597,21 +599,9 @@ TEST(Cli, TheFirstOfTwoStopSignalsNamesTheExitStatus) {
 #endif
   testing::TempDir dir;
   const std::string source = dir / "big";
-  write_file(source, "");
-  fs::resize_file(source, std::uintmax_t{2} << 30);
-  write_file(dir / ".p", "k\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
-    ::alarm(60);
-    ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "-q", "--password-fd=3", source.c_str(), nullptr);
-    ::_exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(source + ".zvxzelvo") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  const pid_t child =
+      started_on_a_big_file(dir, source, std::uintmax_t{2} << 30, {"-q"}, source + ".zvxzelvo");
+  ASSERT_GT(child, 0);
   ::kill(child, SIGTERM);
   // Two signals pending at once are taken lowest number first: the second
   // is sent once the first is no longer pending, as when a user presses

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/run_encoder.h"
+#include "tests/run_program.h"
 #include "tests/temp_dir.h"
 #include "ui/encode_unit1.h"
 
@@ -118,18 +119,7 @@ TEST(ExitCode, TheWindowHostedPassToolStopsOnASignalAndLeavesNothing) {
   while (!std::filesystem::exists(big + ".zvxzelvo")) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  ::kill(child, SIGTERM);
-  int status = 0;
-#if defined(__SANITIZE_THREAD__)
-  // That runtime now and then never runs the handler: sent again, as a
-  // user would.
-  for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
-    ::usleep(10'000);
-    if (waited % 100 == 99) ::kill(child, SIGTERM);
-  }
-#else
-  ::waitpid(child, &status, 0);
-#endif
+  const int status = zelvo::testing::signal_and_wait(child, SIGTERM);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_FALSE(std::filesystem::exists(big + ".zvxzelvo"));

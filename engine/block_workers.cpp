@@ -140,12 +140,17 @@ void take_blocks(Work& work, std::uint64_t first, std::span<std::byte> buffer) {
 class Workers {
  public:
   Workers(Work& work, std::span<std::byte> block0, std::span<std::byte> block1) : work_(work) {
-    for (std::size_t i = 0; i < 2; ++i) {
-      threads_[i] = std::thread([&work, i, buffer = i == 0 ? block0 : block1] {
-        ::pthread_setname_np(::pthread_self(), kPassThreadName);  // as top and gdb show it
-        take_blocks(work, i, buffer);
-        wipe_stack();
-      });
+    try {
+      for (std::size_t i = 0; i < 2; ++i) {
+        threads_[i] = std::thread([&work, i, buffer = i == 0 ? block0 : block1] {
+          ::pthread_setname_np(::pthread_self(), kPassThreadName);  // as top and gdb show it
+          take_blocks(work, i, buffer);
+          wipe_stack();
+        });
+      }
+    } catch (...) {
+      join();  // the one already started, if the second could not be
+      throw;
     }
   }
   Workers(const Workers&) = delete;

@@ -37,9 +37,9 @@ gobject = types.SimpleNamespace(GObject=type("GObject", (), {}))
 sys.modules["gi"] = types.ModuleType("gi")
 sys.modules["gi.repository"] = types.SimpleNamespace(GObject=gobject, Nautilus=nautilus)
 
-spec = importlib.util.spec_from_file_location("zelvo_encoder_extension", sys.argv[1])
-extension = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(extension)
+found = importlib.util.spec_from_file_location("zelvo_encoder_extension", sys.argv[1])
+extension = importlib.util.module_from_spec(found)
+found.loader.exec_module(extension)
 menu = extension.ZelvoEncoderMenu()
 
 started = []

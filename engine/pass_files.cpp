@@ -254,7 +254,9 @@ void Output::finish() {
       temporary_created_ = false;
       throw IoError(2).about(plan_.destination, IoStep::source_gone).keeping(temporary_);
     }
-    if (!same_file(source_, named)) {
+    // Nor is a source that grew or shrank while it was read (a writer that
+    // takes no lock): what was encoded is no longer all of it.
+    if (!same_file(source_, named) || named->size != source_.size) {
       throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
     }
   }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <span>
@@ -888,6 +889,28 @@ TEST(PassFaults, InPlaceASourceNameThatNoLongerNamesTheReadFileIsNotReplaced) {
 // A name of up to 255 bytes has no room for the suffix: its temporary file
 // gets a shorter name, the same for the same file, so that a leftover of an
 // earlier pass is still found and asked about.
+// In place, a source that another program (one that takes no lock) makes
+// longer while it is read is not replaced: its new end would be lost.
+TEST(PassFaults, InPlaceASourceThatGrowsMidwayIsNotReplaced) {
+  for (const std::size_t size : {std::size_t{100}, 3 * B}) {  // the plain loop and the workers
+    SCOPED_TRACE(size);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(size);
+    write_file(dir / "src", data);
+    HookedHost host(nullptr, Answer::yes, [&] {
+      std::ofstream(dir / "src", std::ios::binary | std::ios::app) << "appended";
+    });
+    try {
+      sifrele(host, dir / "src", dir / "src", "k");
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), kFileInUse);
+    }
+    EXPECT_EQ(read_file(dir / "src"), data + "appended");
+    EXPECT_FALSE(fs::exists(dir / "srczelvo"));
+  }
+}
+
 // In place, a source removed while it is read is not found at the end:
 // the complete output is all that is left of it and stays under its
 // temporary name.

@@ -1,6 +1,7 @@
 #include "cli/decoded_kind.h"
 
 #include <magic.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "engine/io_error.h"
 #include "engine/secrets.h"
+#include "engine/stop_signals.h"
 #include "engine/xor_kernel.h"
 
 namespace zelvo::cli {
@@ -32,12 +34,14 @@ DecodedKind::~DecodedKind() {
   ::magic_close(static_cast<magic_t>(cookie_));
 }
 
-std::string DecodedKind::of(int fd, std::string_view key, const std::string& name) const {
+std::string DecodedKind::of(int fd, std::string_view key, const std::string& name,
+                            const std::atomic<bool>* interrupted) const {
   WipedBuffer start(kLookedAt);
   std::size_t filled = 0;
   while (filled < kLookedAt) {
+    wait_ready(fd, POLLIN, interrupted);  // a pipe or a terminal may keep it waiting
     const ssize_t n = ::read(fd, start.span().data() + filled, kLookedAt - filled);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) {
       const int error = errno;
       throw IoError::from_errno(error).about(name, IoStep::read, error);

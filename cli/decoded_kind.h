@@ -4,6 +4,7 @@
 // with a wrong one almost always only "data".
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,10 @@ class DecodedKind {
   // document, version 1.7", or "data" when none is known); with an empty
   // key, of the bytes as they are. The bytes read are wiped. Throws IoError
   // (about `name`) on a failed read.
-  std::string of(int fd, std::string_view key, const std::string& name) const;
+  // A stop asked for through `interrupted` ends a wait for input with
+  // PassInterrupted.
+  std::string of(int fd, std::string_view key, const std::string& name,
+                 const std::atomic<bool>* interrupted = nullptr) const;
 
  private:
   void* cookie_;

@@ -131,7 +131,9 @@ class Run {
   bool take(const std::string& file) {
     try {
       if (file == "-" && options_.test) {
-        told([&] { tell_kind(file, kinds_->of(STDIN_FILENO, key_, _("standard input"))); });
+        told([&] {
+          tell_kind(file, kinds_->of(STDIN_FILENO, key_, _("standard input"), &interrupted_));
+        });
       } else if (file == "-") {
         told([&] {
           encode_stream(STDIN_FILENO, STDOUT_FILENO, key_, &interrupted_, _("standard input"),

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,8 +276,30 @@ TEST(CliNames, AnInterruptedStreamEndsWith130) {
   write_file(sparse, "");
   fs::resize_file(sparse, std::uintmax_t{16} << 30);
   write_file(dir / ".p", "k\n");
-  for (const bool quiet_pipe : {true, false}) {
-    SCOPED_TRACE(quiet_pipe ? "a quiet pipe" : "a long file");
+  // The signs that it is at work, readable whatever the program's own
+  // protection of its memory: asleep (in its wait for the pipe; nothing
+  // before that sleeps), or 50 ms of processor time into the file.
+  const auto stat_fields = [](pid_t child) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream after_name(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> fields;
+    for (std::string field; after_name >> field;) fields.push_back(field);
+    return fields;  // fields[0] is the state, [11] and [12] the times in ticks
+  };
+  const auto waits = [&](pid_t child) {
+    const auto fields = stat_fields(child);
+    return !fields.empty() && fields[0] == "S";
+  };
+  const auto well_into_the_file = [&](pid_t child) {
+    const auto fields = stat_fields(child);
+    return fields.size() > 12 && std::stol(fields[11]) + std::stol(fields[12]) >= 5;
+  };
+  for (const char* how : {"a quiet pipe", "a long file", "-t on a quiet pipe"}) {
+    SCOPED_TRACE(how);
+    const bool quiet_pipe = std::string(how) != "a long file";
+    const char* option = std::string(how).starts_with("-t") ? "-t" : "-q";
     int quiet[2];
     ASSERT_EQ(::pipe(quiet), 0);
     const pid_t child = ::fork();
@@ -285,10 +309,14 @@ TEST(CliNames, AnInterruptedStreamEndsWith130) {
       ::dup2(quiet_pipe ? quiet[0] : ::open(sparse.c_str(), O_RDONLY), STDIN_FILENO);
       ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
       ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3);
-      ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "--password-fd=3", "-", nullptr);
+      ::execl(ZELVO_ENCODE, ZELVO_ENCODE, "--password-fd=3", option, "-", nullptr);
       ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(quiet_pipe ? waits(child) : well_into_the_file(child)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const int status = testing::signal_and_wait(child, SIGINT);
     ::close(quiet[0]);
     ::close(quiet[1]);

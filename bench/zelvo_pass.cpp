@@ -8,8 +8,8 @@
 
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
-#include "engine/file_size_signal.h"
 #include "engine/io_error.h"
+#include "engine/system/file_size_signal.h"
 
 namespace {
 

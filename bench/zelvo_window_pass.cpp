@@ -11,9 +11,9 @@
 #include <iostream>
 #include <string_view>
 
-#include "engine/file_size_signal.h"
 #include "engine/io_error.h"
-#include "engine/stop_signals.h"
+#include "engine/system/file_size_signal.h"
+#include "engine/system/posix/stop_signals.h"
 #include "ui/encode_unit1.h"
 #include "ui/prompts.h"
 

@@ -1,16 +1,13 @@
 #include "cli/decoded_kind.h"
 
 #include <magic.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <stdexcept>
 
 #include "engine/io_error.h"
 #include "engine/secrets.h"
-#include "engine/stop_signals.h"
+#include "engine/system/streams.h"
 #include "engine/xor_kernel.h"
 
 namespace zelvo::cli {
@@ -34,17 +31,16 @@ DecodedKind::~DecodedKind() {
   ::magic_close(static_cast<magic_t>(cookie_));
 }
 
-std::string DecodedKind::of(int fd, std::string_view key, const std::string& name,
+std::string DecodedKind::of(FileHandle fd, std::string_view key, const std::string& name,
                             const std::atomic<bool>* interrupted) const {
   WipedBuffer start(kLookedAt);
   std::size_t filled = 0;
   while (filled < kLookedAt) {
-    wait_ready(fd, POLLIN, interrupted);  // a pipe or a terminal may keep it waiting
-    const ssize_t n = ::read(fd, start.span().data() + filled, kLookedAt - filled);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // A pipe or a terminal may keep it waiting.
+    const long n = read_stream(fd, start.span().subspan(filled), interrupted);
     if (n < 0) {
-      const int error = errno;
-      throw IoError::from_errno(error).about(name, IoStep::read, error);
+      const int error = static_cast<int>(-n);
+      throw IoError::from_system_error(error).about(name, IoStep::read, error);
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/system/file_system.h"
+
 namespace zelvo::cli {
 
 class DecodedKind {
@@ -25,7 +27,7 @@ class DecodedKind {
   // (about `name`) on a failed read.
   // A stop asked for through `interrupted` ends a wait for input with
   // PassInterrupted.
-  std::string of(int fd, std::string_view key, const std::string& name,
+  std::string of(FileHandle fd, std::string_view key, const std::string& name,
                  const std::atomic<bool>* interrupted = nullptr) const;
 
  private:

@@ -23,12 +23,13 @@
 #include "cli/terminal_host.h"
 #include "cli/terminal_width.h"
 #include "engine/encoding_pass.h"
-#include "engine/file_size_signal.h"
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/secrets.h"
-#include "engine/stop_signals.h"
 #include "engine/stream_pass.h"
+#include "engine/system/file_size_signal.h"
+#include "engine/system/stop_requests.h"
+#include "engine/system/streams.h"
 
 namespace zelvo::cli {
 namespace {
@@ -37,10 +38,8 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
-// 128 + the signal that stopped the run, as a shell reports a program that
-// the signal ended.
 int stopped_status() {
-  return 128 + (stop_signal() != 0 ? stop_signal() : SIGINT);
+  return stopped_exit_status();
 }
 
 void say(const std::string& message) {
@@ -132,12 +131,12 @@ class Run {
     try {
       if (file == "-" && options_.test) {
         told([&] {
-          tell_kind(file, kinds_->of(STDIN_FILENO, key_, _("standard input"), &interrupted_));
+          tell_kind(file, kinds_->of(standard_input(), key_, _("standard input"), &interrupted_));
         });
       } else if (file == "-") {
         told([&] {
-          encode_stream(STDIN_FILENO, STDOUT_FILENO, key_, &interrupted_, _("standard input"),
-                        _("standard output"));
+          encode_stream(standard_input(), standard_output(), key_, &interrupted_,
+                        _("standard input"), _("standard output"));
         });
       } else if (options_.to_stdout) {
         told([&] { to_standard_output(file); });
@@ -255,7 +254,7 @@ class Run {
     if (options_.decode && kinds_) {
       FileStatus opened;
       const File decoded = open_source(fs, output, opened);
-      said += " (" + kinds_->of(decoded.fd(), {}, output) + ")";
+      said += " (" + kinds_->of(decoded.handle(), {}, output) + ")";
     }
     report(file, said);
   }
@@ -267,7 +266,7 @@ class Run {
     FileStatus opened;
     const File input = open_source(fs, file, opened, status);
     hold_lock(fs, input, LockMode::shared);  // not while another pass writes it
-    tell_kind(file, kinds_->of(input.fd(), key_, file));
+    tell_kind(file, kinds_->of(input.handle(), key_, file));
   }
 
   void tell_kind(const std::string& file, const std::string& kind) {
@@ -289,7 +288,8 @@ class Run {
     FileStatus opened;
     const File input = open_source(fs, file, opened, named ? &*named : nullptr);
     hold_lock(fs, input, LockMode::shared);  // not while another pass writes it
-    encode_stream(input.fd(), STDOUT_FILENO, key_, &interrupted_, file, _("standard output"));
+    encode_stream(input.handle(), standard_output(), key_, &interrupted_, file,
+                  _("standard output"));
   }
 
   const Options& options_;
@@ -313,8 +313,7 @@ int encode_files(int argc, char** argv) {
   // file to file, instead of being mapped and unmapped for each.
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
-  const std::atomic<bool>& interrupted =
-      stop_on_signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE});
+  const std::atomic<bool>& interrupted = stop_on_interrupts();
 
   Options options;
   try {
@@ -334,12 +333,13 @@ int encode_files(int argc, char** argv) {
   }
   const bool from_stdin = std::ranges::find(options.files, "-") != options.files.end();
   // Typed text is no encoded data: decoding it would only garble it.
-  if ((options.decode || options.test) && from_stdin && ::isatty(STDIN_FILENO) && !options.forced) {
+  if ((options.decode || options.test) && from_stdin && is_terminal(standard_input()) &&
+      !options.forced) {
     say(_("encoded data is not read from a terminal (use -f to force)"));
     return kFailed;
   }
   const bool to_stdout = options.to_stdout || (from_stdin && !options.test);
-  if (to_stdout && ::isatty(STDOUT_FILENO) && !options.forced) {
+  if (to_stdout && is_terminal(standard_output()) && !options.forced) {
     say(_("encoded data is not written to a terminal (use -f to force)"));
     return kFailed;
   }
@@ -380,7 +380,7 @@ int encode_files(int argc, char** argv) {
   run.end();
   wipe(key);
   // A reader that went away ends the run like the other signals.
-  if (cut_short || run.cut_short() || stop_signal() == SIGPIPE) return stopped_status();
+  if (cut_short || run.cut_short() || stopped_by_closed_reader()) return stopped_status();
   return run.status();
 }
 

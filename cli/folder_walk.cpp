@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/posix_file_status.h"
+#include "engine/system/posix/file_status.h"
+#include "engine/system/posix/held_folder.h"
 
 namespace zelvo::cli {
 namespace {

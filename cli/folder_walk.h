@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/file_system.h"
+#include "engine/system/file_system.h"
 
 namespace zelvo::cli {
 

@@ -1,26 +1,22 @@
 #include "cli/line_reader.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include <cstddef>
+#include <span>
 
-#include <cerrno>
-
-#include "engine/stop_signals.h"
+#include "engine/system/streams.h"
 
 namespace zelvo::cli {
 
-Line read_line(int fd, const std::atomic<bool>* interrupted, std::size_t longest) {
+Line read_line(FileHandle fd, const std::atomic<bool>* interrupted, std::size_t longest) {
   Line line;
   // Room for the longest line at once: growing would leave copies of a
   // secret behind in freed memory.
   line.text.reserve(longest + 1);
   for (;;) {
     char c = 0;
-    wait_ready(fd, POLLIN, interrupted);
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    const long n = read_stream(fd, std::as_writable_bytes(std::span(&c, 1)), interrupted);
     if (n < 0) {
-      line.error = errno;
+      line.error = static_cast<int>(-n);
       return line;
     }
     if (n == 0) {

@@ -9,7 +9,7 @@
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/secrets.h"
-#include "engine/usable_cores.h"
+#include "engine/system/threads.h"
 #include "engine/xor_kernel.h"
 
 namespace zelvo {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/day_clock.h"
-#include "engine/file_system.h"
+#include "engine/system/file_system.h"
 
 namespace zelvo {
 
@@ -18,9 +18,9 @@ namespace zelvo {
 inline constexpr char kPassThreadName[] = "zelvo-pass";
 
 struct BlockFiles {
-  int input;
+  FileHandle input;
   std::string input_path;  // for the error of a failed read
-  int output;
+  FileHandle output;
   std::string output_path;
   // The output is synced at the end (in place): its writeback is started
   // as it goes, so that the final sync waits for the last part only.

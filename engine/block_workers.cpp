@@ -1,7 +1,5 @@
 #include "engine/block_workers.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +17,7 @@
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/secrets.h"
+#include "engine/system/threads.h"
 #include "engine/xor_kernel.h"
 
 namespace zelvo {
@@ -143,7 +142,7 @@ class Workers {
     try {
       for (std::size_t i = 0; i < 2; ++i) {
         threads_[i] = std::thread([&work, i, buffer = i == 0 ? block0 : block1] {
-          ::pthread_setname_np(::pthread_self(), kPassThreadName);  // as top and gdb show it
+          name_this_thread(kPassThreadName);
           take_blocks(work, i, buffer);
           wipe_stack();
         });

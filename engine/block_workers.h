@@ -11,7 +11,7 @@
 
 #include "engine/block_pipeline.h"
 #include "engine/day_clock.h"
-#include "engine/file_system.h"
+#include "engine/system/file_system.h"
 
 namespace zelvo {
 

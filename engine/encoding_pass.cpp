@@ -63,14 +63,14 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   // piece. A file system that cannot reserve is written all the same. A
   // file of one block is one write: its own failure says as much.
   if (opened.size > static_cast<std::int64_t>(kBlockSize)) {
-    if (const int reserved = fs.reserve(out.fd(), opened.size);
+    if (const int reserved = fs.reserve(out.handle(), opened.size);
         reserved < 0 && reserved != -EOPNOTSUPP && reserved != -ENOSYS && reserved != -EINVAL) {
       fail(fs, reserved, plan.destination, IoStep::write);
     }
   }
 
   std::int64_t blocks_done = 0;
-  encode_blocks(fs, {input.fd(), source, out.fd(), plan.destination, plan.in_place}, key,
+  encode_blocks(fs, {input.handle(), source, out.handle(), plan.destination, plan.in_place}, key,
                 opened.size, clock, [&](const Turn& turn) {
                   host.draw_text(
                       14, 273, Kalan_Sure(capped(blocks_done), blocks, turn.first_block_duration));
@@ -83,7 +83,7 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
                 });
 
   if (!plan.in_place) input.close();
-  out.finish();
+  out.finish(input);
   // In place the source stays held until its replacement stands in its
   // place; it was only read, so its close has nothing left to report.
 

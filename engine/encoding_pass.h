@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "engine/day_clock.h"
-#include "engine/file_system.h"
 #include "engine/pass_host.h"
+#include "engine/system/file_system.h"
 
 namespace zelvo {
 

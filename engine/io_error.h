@@ -34,7 +34,7 @@ class IoError : public std::runtime_error {
   int code() const noexcept { return code_; }
 
   // The file it is about (the destination's name, not the temporary one),
-  // the system's errno (0 when none), and the step.
+  // the system error (0 when none), and the step.
   const std::string& path() const noexcept { return path_; }
   int cause() const noexcept { return cause_; }
   IoStep step() const noexcept { return step_; }
@@ -51,12 +51,13 @@ class IoError : public std::runtime_error {
     return *this;
   }
 
-  // The failure a POSIX errno stands for. A cause the table names gets the
-  // table's code and message; any other gets the Windows code of the same
-  // failure (31, a general failure, where Windows has none) and the
-  // system's own words, "I/O error 1117: Input/output error", so that no
-  // two causes share a message and no number means what the table says.
-  static IoError from_errno(int error_number, bool folder_missing = false);
+  // The failure a system error (engine/system/system_error.h) stands for.
+  // A cause the table names gets the table's code and message; any other
+  // gets the Windows code of the same failure (31, a general failure,
+  // where Windows has none) and the system's own words, "I/O error 1117:
+  // Input/output error", so that no two causes share a message and no
+  // number means what the table says.
+  static IoError from_system_error(int error, bool folder_missing = false);
 
  private:
   int code_;
@@ -69,10 +70,10 @@ class IoError : public std::runtime_error {
 // The table's message for a code.
 std::string io_error_message(int code);
 
-// Maps a POSIX errno to the pass's error code. ENOENT means a missing file
-// (2) unless the folder it should be in is missing too (3); an errno the
-// table has no cause for gets its Windows code, as above.
-int io_error_code(int error_number, bool folder_missing = false);
+// Maps a system error to the pass's error code. ENOENT means a missing
+// file (2) unless the folder it should be in is missing too (3); a cause
+// the table does not name gets its Windows code, as above.
+int io_error_code(int error, bool folder_missing = false);
 
 // A file held by another pass: the code other programs of this kind give
 // for a file that another program holds.

@@ -1,10 +1,6 @@
 #include "engine/pass_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,11 +10,12 @@
 
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "engine/system/names.h"
+#include "paths/path_text.h"
 
 namespace zelvo {
 namespace {
 
-constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
 // A free name is found at once unless somebody takes every name guessed.
 constexpr int kFreeNameTries = 16;
 
@@ -41,34 +38,40 @@ bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
 // An open file's status; a failure is the step's, with the system's reason.
 FileStatus status_of(FileSystem& fs, const File& file, IoStep step) {
   FileStatus status;
-  checked(fs, fs.status(file.fd(), status), file.path(), step);
+  checked(fs, fs.status(file.handle(), status), file.path(), step);
   return status;
 }
 
-// Gives the file the owner and group of the one it replaces where that is
-// permitted (an ordinary user may change the group alone, and a refusal
-// leaves the file the user's own), then its mode: a change of owner
-// clears the set-id bits.
-void take_ownership_and_mode(FileSystem& fs, const File& file, const FileStatus& model) {
-  if (fs.set_owner(file.fd(), model.owner, model.group) < 0) {
-    fs.set_owner(file.fd(), static_cast<uid_t>(-1), model.group);
-  }
-  checked(fs, fs.set_mode(file.fd(), model.mode), file.path(), IoStep::replace);
+void take_permissions(FileSystem& fs, const File& file, const FileStatus& model) {
+  checked(fs, fs.take_permissions(file.handle(), model), file.path(), IoStep::replace);
+}
+
+// A name cut short is cut between characters, so that it is still text
+// where the system keeps names as text.
+bool continues_a_character(char c) {
+  return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
 }
 
 }  // namespace
 
-void fail(FileSystem& fs, long result, const std::string& path, IoStep step) {
+void fail(FileSystem& fs, std::intptr_t result, const std::string& path, IoStep step) {
   const int error = static_cast<int>(-result);
+  // Where the system refuses to open a file that another program holds.
+  if (error == EWOULDBLOCK) throw IoError(kFileInUse).about(path, IoStep::in_use, error);
   bool folder_missing = false;
   if (error == ENOENT) {
     const auto folder = fs.status(folder_of(path), true);
     folder_missing = !folder || folder->kind != FileKind::directory;
   }
-  throw IoError::from_errno(error, folder_missing).about(path, step, error);
+  throw IoError::from_system_error(error, folder_missing).about(path, step, error);
 }
 
 int checked(FileSystem& fs, int result, const std::string& path, IoStep step) {
+  if (result < 0) fail(fs, result, path, step);
+  return result;
+}
+
+FileHandle opened(FileSystem& fs, FileHandle result, const std::string& path, IoStep step) {
   if (result < 0) fail(fs, result, path, step);
   return result;
 }
@@ -79,14 +82,14 @@ File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
   if (named && named->kind != FileKind::regular) {
     throw IoError(5).about(path, IoStep::not_regular);
   }
-  File input(fs, checked(fs, fs.open_for_reading(path), path, IoStep::open_source), path);
+  File input(fs, opened(fs, fs.open_for_reading(path), path, IoStep::open_source), path);
   status = status_of(fs, input, IoStep::open_source);
   if (status.kind != FileKind::regular) throw IoError(5).about(path, IoStep::not_regular);
   return input;
 }
 
 void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
-  const int locked = fs.lock(file.fd(), mode);
+  const int locked = fs.lock(file.handle(), mode);
   if (locked == -EWOULDBLOCK) throw IoError(kFileInUse).about(file.path(), IoStep::in_use);
   // A file system that has no locks is worked unlocked; any other failure
   // is one.
@@ -96,25 +99,30 @@ void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
 }
 
 std::string temporary_path(const std::string& destination, std::string_view tag) {
-  const std::size_t name_at = destination.rfind('/') + 1;  // 0 without a folder
+  const std::size_t name_at = destination.rfind(kSeparator) + 1;  // 0 without a folder
   const std::string_view name = std::string_view(destination).substr(name_at);
   const std::string tail = std::string(tag) + std::string(kTemporarySuffix);
-  if (name.size() + tail.size() <= NAME_MAX) return destination + tail;
+  if (name_fits(std::string(name) + tail)) return destination + tail;
   // FNV-1a of the whole name: the same on every run and every machine, so
   // that a leftover of an earlier pass is found again.
   std::uint64_t hash = 14695981039346656037u;
   for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
   char hashed[18];
   std::snprintf(hashed, sizeof hashed, "~%016llx", static_cast<unsigned long long>(hash));
-  const std::size_t kept = NAME_MAX - tail.size() - (sizeof hashed - 1);
-  return destination.substr(0, name_at + kept) + hashed + tail;
+  const std::string ending = hashed + tail;
+  std::size_t kept = name.size();
+  while (kept > 0 && (!name_fits(std::string(name.substr(0, kept)) + ending) ||
+                      continues_a_character(name[kept]))) {
+    --kept;
+  }
+  return destination.substr(0, name_at + kept) + ending;
 }
 
 OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
                        const std::string& destination) {
   // A name no folder takes is refused before anything is read, not after
   // the whole file is encoded.
-  if (destination.size() - (destination.rfind('/') + 1) > NAME_MAX) {
+  if (!name_fits(std::string_view(destination).substr(destination.rfind(kSeparator) + 1))) {
     fail(fs, -ENAMETOOLONG, destination, IoStep::create_output);
   }
   const auto link = fs.status(destination, false);
@@ -129,8 +137,7 @@ OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStat
     }
     // The new file would be the user's own: another user's file is not
     // taken from its owner.
-    const uid_t user = ::geteuid();
-    if (user != 0 && opened.owner != user) {
+    if (!opened.owner_kept) {
       throw IoError(5).about(plan.destination, IoStep::not_owner);
     }
   } else if (status && status->kind != FileKind::regular) {
@@ -159,9 +166,9 @@ Output::~Output() {
 // cannot be opened for writing: then it counts as absent).
 std::optional<File> Output::probe(PassHost& host, const std::string& path, bool& refused,
                                   int* error) {
-  const int fd = fs_.open_existing(path);
+  const FileHandle fd = fs_.open_existing(path);
   if (fd < 0) {
-    if (error) *error = fd;
+    if (error) *error = static_cast<int>(fd);
     return std::nullopt;
   }
   File existing(fs_, fd, path);
@@ -198,8 +205,8 @@ bool Output::open(PassHost& host) {
   // Private until it takes the place of a file whose mode it then gets; a
   // new file gets its source's permissions less the umask, as cp gives, so
   // that a private file does not give a readable output.
-  const mode_t mode = plan_.in_place || replaced_ ? kPrivate : (source_.mode & 0777);
-  int fd = fs_.create_new(temporary_, mode);
+  const FileStatus* readable_as = plan_.in_place || replaced_ ? nullptr : &source_;
+  FileHandle fd = fs_.create_new(temporary_, readable_as);
   if (fd == -EEXIST && plan_.in_place && plan_.leftover_asked_about) {
     // A leftover is asked about like any existing output. It is never
     // opened for writing through what stands there, which may be a link to
@@ -213,7 +220,7 @@ bool Output::open(PassHost& host) {
       }
       checked(fs_, fs_.remove(temporary_), temporary_, IoStep::create_output);
       leftover->close();
-      fd = fs_.create_new(temporary_, mode);
+      fd = fs_.create_new(temporary_, readable_as);
     }
   }
   // A file this pass did not create keeps the name, and is neither asked
@@ -222,23 +229,23 @@ bool Output::open(PassHost& host) {
     char tag[10];
     std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(random_tag()));
     temporary_ = temporary_path(plan_.destination, tag);
-    fd = fs_.create_new(temporary_, mode);
+    fd = fs_.create_new(temporary_, readable_as);
   }
   // Named by the destination: the temporary name is this program's affair.
-  file_.emplace(fs_, checked(fs_, fd, plan_.destination, IoStep::create_output), plan_.destination);
+  file_.emplace(fs_, opened(fs_, fd, plan_.destination, IoStep::create_output), plan_.destination);
   temporary_created_ = true;
   hold_lock(fs_, *file_, LockMode::exclusive);
   return true;
 }
 
-void Output::finish() {
+void Output::finish(File& source) {
   if (plan_.in_place) {
     // The source is replaced: the output is on disk before it takes its
     // name.
-    checked(fs_, fs_.sync(file_->fd()), plan_.destination, IoStep::write);
-    take_ownership_and_mode(fs_, *file_, source_);
+    checked(fs_, fs_.sync(file_->handle()), plan_.destination, IoStep::write);
+    take_permissions(fs_, *file_, source_);
   } else if (replaced_) {
-    take_ownership_and_mode(fs_, *file_, status_of(fs_, *replaced_, IoStep::replace));
+    take_permissions(fs_, *file_, status_of(fs_, *replaced_, IoStep::replace));
   }
   // A new output, its source still there, is not waited for on the disk
   // (as cp does), so its close may still report a failed write.
@@ -259,6 +266,14 @@ void Output::finish() {
     if (!same_file(source_, named) || named->size != source_.size) {
       throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
     }
+  }
+  // Where a held file cannot be renamed over, the pass lets go of its
+  // files only now, everything checked; the synced output has nothing left
+  // to report.
+  if (!fs_.renames_open_files()) {
+    file_.reset();
+    replaced_.reset();
+    if (plan_.in_place) source.close();
   }
   const int renamed = plan_.never_replace ? fs_.rename_new(temporary_, plan_.destination)
                                           : fs_.rename(temporary_, plan_.destination);

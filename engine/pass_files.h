@@ -2,27 +2,31 @@
 // pass can make it write where it should not, and closed on every path.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "engine/file_system.h"
 #include "engine/io_error.h"
 #include "engine/pass_host.h"
+#include "engine/system/file_system.h"
 
 namespace zelvo {
 
-// Throws the IoError of a seam call's -errno result, about the path.
-[[noreturn]] void fail(FileSystem& fs, long result, const std::string& path,
+// Throws the IoError of a seam call's failed result, about the path.
+[[noreturn]] void fail(FileSystem& fs, std::intptr_t result, const std::string& path,
                        IoStep step = IoStep::unknown);
 int checked(FileSystem& fs, int result, const std::string& path, IoStep step = IoStep::unknown);
+// The same for an open's result: the file, when it opened.
+FileHandle opened(FileSystem& fs, FileHandle result, const std::string& path, IoStep step);
 
 // An open file that is closed on every path; close() reports, the
 // destructor (reached only when something already failed) does not.
 class File {
  public:
-  File(FileSystem& fs, int fd, std::string path) : fs_(&fs), fd_(fd), path_(std::move(path)) {}
+  File(FileSystem& fs, FileHandle handle, std::string path)
+      : fs_(&fs), fd_(handle), path_(std::move(path)) {}
   File(File&& other) noexcept
       : fs_(other.fs_), fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
   File& operator=(File&& other) noexcept {
@@ -37,7 +41,7 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File() { release(); }
-  int fd() const { return fd_; }
+  FileHandle handle() const { return fd_; }
   const std::string& path() const { return path_; }
   void close() { checked(*fs_, fs_->close(std::exchange(fd_, -1)), path_); }
 
@@ -47,7 +51,7 @@ class File {
   }
 
   FileSystem* fs_;
-  int fd_;
+  FileHandle fd_;
   std::string path_;
 };
 
@@ -104,10 +108,11 @@ class Output {
   // there; false when the user would not have one replaced, with every
   // file it opened closed again.
   bool open(PassHost& host);
-  int fd() const { return file_->fd(); }
+  FileHandle handle() const { return file_->handle(); }
   const std::string& path() const { return file_->path(); }
-  // Puts the complete output in its place and closes it.
-  void finish();
+  // Puts the complete output in its place and closes it; in place, the
+  // source too (`source`, held until then).
+  void finish(File& source);
 
  private:
   std::optional<File> probe(PassHost& host, const std::string& path, bool& refused,

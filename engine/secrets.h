@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "engine/system/private_memory.h"
+
 namespace zelvo {
 
 // Overwrites a secret before its memory is given back; the compiler may
@@ -42,9 +44,5 @@ class WipedBuffer {
   std::byte* bytes_;
   std::size_t size_;
 };
-
-// No core dump is written and no process of the same user may read this
-// one's memory (ptrace, /proc/PID/mem). Call at start-up.
-void keep_memory_private();
 
 }  // namespace zelvo

@@ -11,8 +11,9 @@
 
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
-#include "engine/file_system.h"
 #include "engine/io_error.h"
+#include "engine/system/file_system.h"
+#include "engine/system/posix/held_folder.h"
 #include "tests/temp_dir.h"
 
 namespace zelvo {

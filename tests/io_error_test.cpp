@@ -61,14 +61,14 @@ TEST(IoError, EveryErrnoGivesTheCodeAndMessageOfItsCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error_number);
-    const IoError error = IoError::from_errno(c.error_number, c.folder_missing);
+    const IoError error = IoError::from_system_error(c.error_number, c.folder_missing);
     EXPECT_EQ(error.code(), c.code);
     EXPECT_STREQ(error.what(), c.message);
     EXPECT_EQ(io_error_code(c.error_number, c.folder_missing), c.code);
   }
   // Whatever the errno, a number the table names means what the table says.
   for (int error_number = 1; error_number < 134; ++error_number) {
-    const IoError error = IoError::from_errno(error_number);
+    const IoError error = IoError::from_system_error(error_number);
     if (io_error_message(error.code()).starts_with("I/O error")) {
       EXPECT_NE(error.code(), kFileInUse) << error_number;
     } else {

@@ -29,7 +29,7 @@
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/stream_pass.h"
-#include "engine/usable_cores.h"
+#include "engine/system/threads.h"
 #include "tests/ordinary_user.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
@@ -184,9 +184,8 @@ TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed)
   };
   const std::string out = files.calls[static_cast<std::size_t>(at("sync "))].substr(5);
   EXPECT_LT(at("create_new " + source + "zelvo"), at("write"));
-  EXPECT_LT(at("sync "), at("set_owner " + out));
-  EXPECT_LT(at("set_owner " + out), at("set_mode " + out));
-  EXPECT_LT(at("set_mode " + out), at("rename " + source + "zelvo " + source));
+  EXPECT_LT(at("sync "), at("take_permissions " + out));
+  EXPECT_LT(at("take_permissions " + out), at("rename " + source + "zelvo " + source));
   EXPECT_LT(at("rename"), at("sync_folder " + dir.path().string()));
   EXPECT_LT(at("sync_folder"), at("close " + out));
   EXPECT_FALSE(files.called("remove"));
@@ -196,6 +195,37 @@ TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed)
 // In place the output is synced before it takes the source's name: its
 // writeback starts as each 8 MiB is written, so that the final sync waits
 // for the tail alone. A new output is not synced, nor written back early.
+// Where an open file cannot be renamed over (Windows, wine), every file
+// the pass holds is let go of just before the rename, after every check,
+// and nothing is touched after it.
+TEST(PassFaults, WhereOpenFilesCannotBeRenamedOverTheyAreClosedJustBeforeTheRename) {
+  testing::TempDir dir;
+  const std::string source = dir / "f";
+  const std::string other = dir / "g";
+  const std::string data = testing::random_bytes(2 * B + 5);
+  write_file(source, data);
+  write_file(other, "old");
+  for (const std::string& destination : {source, other}) {
+    SCOPED_TRACE(destination);
+    RecordingFileSystem files;
+    files.renames_open_files_ = false;
+    ASSERT_TRUE(run_pass(files, source, destination));
+    EXPECT_EQ(files.open_files, 0);
+    const auto rename = std::find_if(files.calls.begin(), files.calls.end(),
+                                     [](const auto& call) { return call.starts_with("rename "); });
+    ASSERT_NE(rename, files.calls.end());
+    const long closes_after = std::count_if(
+        rename, files.calls.end(), [](const auto& call) { return call.starts_with("close "); });
+    EXPECT_EQ(closes_after, 0);
+    const long checks_before = std::count_if(files.calls.begin(), rename, [&](const auto& call) {
+      return call == "status " + destination;
+    });
+    EXPECT_GE(checks_before, 1);
+  }
+  EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  EXPECT_EQ(read_file(other), data);
+}
+
 TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
   if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   for (const bool in_place : {true, false}) {
@@ -240,7 +270,7 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
       {"lock", 1, -EIO, 1117, "I/O error 1117: Input/output error", all},  // not "no locks here"
       {"reserve", 1, -EIO, 1117, "I/O error 1117: Input/output error", all},
       {"sync ", 1, -EIO, 1117, "I/O error 1117: Input/output error", {in_place}},
-      {"set_mode", 1, -EPERM, 5, "File access denied", {in_place}},
+      {"take_permissions", 1, -EPERM, 5, "File access denied", {in_place}},
       {"close", 1, -EIO, 1117, "I/O error 1117: Input/output error", {to_another_file}},
       {"close", 2, -EIO, 1117, "I/O error 1117: Input/output error", {to_another_file}},
       {"rename", 1, -EXDEV, 17, "I/O error 17: Invalid cross-device link", all},
@@ -682,7 +712,7 @@ TEST(PassFaults, SourceThatIsNoRegularFileIsRefusedBeforeAnythingHappens) {
     EXPECT_FALSE(files.called("open_read"));  // a FIFO's open could hang or wake a writer
     EXPECT_FALSE(files.called("open_or_create"));
     EXPECT_FALSE(files.called("create_new"));
-    EXPECT_FALSE(files.called("set_mode"));
+    EXPECT_FALSE(files.called("take_permissions"));
     EXPECT_FALSE(fs::exists(dir / "out"));
   }
 }

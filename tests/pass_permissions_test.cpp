@@ -1,8 +1,10 @@
 // Modes and owners: what the pass may and may not do to other people's
 // files. The real cases run as an ordinary user, since root ignores
 // permission bits.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,26 +157,37 @@ TEST(PassPermissions, InPlaceAsRootTheFileKeepsItsOwnerGroupAndSetIdBits) {
   EXPECT_EQ(read_file(source), xor_reference("their data", "key"));
 }
 
+// An ordinary user may not give a file away, but may give it a group of
+// its own: a replacement then keeps the replaced file's group and mode.
 TEST(PassPermissions, ARefusedChangeOfOwnerFallsBackToTheGroupAndIsNoError) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to make a user of two groups";
   testing::TempDir dir;
-  const std::string source = dir / "f";
-  write_file(source, "data");
-  ::chmod(source.c_str(), 0604);
-  testing::RecordingFileSystem files;
-  files.fault = [](const std::string& call) -> std::optional<long> {
-    if (call.rfind("set_owner", 0) == 0) return -EPERM;
-    return std::nullopt;
-  };
-  TraceHost host(nullptr, Answer::yes);
-  PassEnvironment environment{&files, {}};
-  EXPECT_TRUE(sifrele(host, source, source, "key", environment));
-  std::vector<std::string> owner_calls;
-  std::copy_if(files.calls.begin(), files.calls.end(), std::back_inserter(owner_calls),
-               [](const std::string& call) { return call.starts_with("set_owner"); });
-  ASSERT_EQ(owner_calls.size(), 2u);
-  EXPECT_TRUE(owner_calls[1].ends_with(" -1"));  // the group alone
-  EXPECT_EQ(status_of(source).st_mode & 07777, 0604u);
-  EXPECT_EQ(read_file(source), xor_reference("data", "key"));
+  ::chmod(dir.path().c_str(), 0777);
+  const std::string model = dir / "theirs";
+  write_file(model, "data");
+  constexpr gid_t kSecondGroup = 4242;
+  ASSERT_EQ(::chown(model.c_str(), 0, kSecondGroup), 0);
+  ASSERT_EQ(::chmod(model.c_str(), 0664), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const gid_t groups[] = {kSecondGroup};
+    if (::setgroups(1, groups) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(10);
+    }
+    FileSystem& files = real_file_system();
+    const auto theirs = files.status(model, true);
+    const FileHandle mine = files.create_new(dir / "mine", nullptr);
+    if (!theirs || mine < 0) ::_exit(11);
+    ::_exit(files.take_permissions(mine, *theirs) == 0 ? 0 : 12);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const struct stat st = status_of(dir / "mine");
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kSecondGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 }  // namespace

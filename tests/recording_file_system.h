@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "engine/system/file_system.h"
 
 namespace zelvo::testing {
 
@@ -20,7 +20,7 @@ class RecordingFileSystem : public FileSystem {
   // Called before each operation with its log line ("create /x", "write 5");
   // a value returned is the operation's result instead of the real call.
   std::function<std::optional<long>(const std::string& call)> fault;
-  std::function<int(int fd, FileStatus& status)> status_override;
+  std::function<int(FileHandle fd, FileStatus& status)> status_override;
   // Called before each operation outside the lock, so that it may wait for
   // what another thread's calls do (a block written out of order).
   std::function<void(const std::string& call)> before;
@@ -29,48 +29,48 @@ class RecordingFileSystem : public FileSystem {
   std::vector<std::string> calls;
   int open_files = 0;
 
-  int open_for_reading(const std::string& path) override {
+  FileHandle open_for_reading(const std::string& path) override {
     return track(run("open_read " + path, [&] { return real_.open_for_reading(path); }));
   }
-  int open_existing(const std::string& path) override {
+  FileHandle open_existing(const std::string& path) override {
     return track(run("open " + path, [&] { return real_.open_existing(path); }));
   }
-  int create_new(const std::string& path, mode_t mode) override {
-    return track(run("create_new " + path, [&] { return real_.create_new(path, mode); }));
+  FileHandle create_new(const std::string& path, const FileStatus* readable_as) override {
+    return track(run("create_new " + path, [&] { return real_.create_new(path, readable_as); }));
   }
-  int lock(int fd, LockMode mode) override {
+  int lock(FileHandle fd, LockMode mode) override {
     const char* kind = mode == LockMode::exclusive ? "lock " : "lock_shared ";
     return run(kind + std::to_string(fd), [&] { return real_.lock(fd, mode); });
   }
-  long read(int fd, std::span<std::byte> data) override {
+  long read(FileHandle fd, std::span<std::byte> data) override {
     const auto capped = read_cap ? data.first(std::min(data.size(), read_cap)) : data;
     return run("read " + std::to_string(fd), [&] { return real_.read(fd, capped); });
   }
-  long write(int fd, std::span<const std::byte> data) override {
+  long write(FileHandle fd, std::span<const std::byte> data) override {
     return run("write " + std::to_string(fd), [&] { return real_.write(fd, data); });
   }
   // Logged as read and write: the fault tests name the operation, not how
   // the pass positions it (each says where, since two workers work at once).
-  long read_at(int fd, std::span<std::byte> data, std::int64_t offset) override {
+  long read_at(FileHandle fd, std::span<std::byte> data, std::int64_t offset) override {
     const auto capped = read_cap ? data.first(std::min(data.size(), read_cap)) : data;
     return run("read " + std::to_string(fd) + " at " + std::to_string(offset),
                [&] { return real_.read_at(fd, capped, offset); });
   }
-  long write_at(int fd, std::span<const std::byte> data, std::int64_t offset) override {
+  long write_at(FileHandle fd, std::span<const std::byte> data, std::int64_t offset) override {
     return run("write " + std::to_string(fd) + " at " + std::to_string(offset),
                [&] { return real_.write_at(fd, data, offset); });
   }
-  int reserve(int fd, std::int64_t size) override {
+  int reserve(FileHandle fd, std::int64_t size) override {
     return run("reserve " + std::to_string(fd), [&] { return real_.reserve(fd, size); });
   }
-  int close(int fd) override {
+  int close(FileHandle fd) override {
     --open_files;  // a failed close still releases the descriptor (always on this thread)
     return run("close " + std::to_string(fd), [&] { return real_.close(fd); });
   }
-  int sync(int fd) override {
+  int sync(FileHandle fd) override {
     return run("sync " + std::to_string(fd), [&] { return real_.sync(fd); });
   }
-  int start_writeback(int fd, std::int64_t offset, std::int64_t length) override {
+  int start_writeback(FileHandle fd, std::int64_t offset, std::int64_t length) override {
     return run("start_writeback " + std::to_string(fd) + " at " + std::to_string(offset) + " for " +
                    std::to_string(length),
                [&] { return real_.start_writeback(fd, offset, length); });
@@ -92,19 +92,21 @@ class RecordingFileSystem : public FileSystem {
     calls.push_back("status " + path);
     return real_.status(path, follow_links);
   }
-  int status(int fd, FileStatus& status) override {
+  int status(FileHandle fd, FileStatus& status) override {
     const std::unique_lock lock(mutex_);
     calls.push_back("status " + std::to_string(fd));
     if (status_override) return status_override(fd, status);
     return real_.status(fd, status);
   }
-  int set_mode(int fd, mode_t mode) override {
-    return run("set_mode " + std::to_string(fd), [&] { return real_.set_mode(fd, mode); });
+  int take_permissions(FileHandle fd, const FileStatus& model) override {
+    return run("take_permissions " + std::to_string(fd),
+               [&] { return real_.take_permissions(fd, model); });
   }
-  int set_owner(int fd, uid_t owner, gid_t group) override {
-    return run("set_owner " + std::to_string(fd) + " " + std::to_string(static_cast<int>(owner)),
-               [&] { return real_.set_owner(fd, owner, group); });
+  bool renames_open_files() const override {
+    return renames_open_files_ && real_.renames_open_files();
   }
+  // Stands for a system that cannot rename a file that is open (Windows).
+  bool renames_open_files_ = true;
   std::string resolve(const std::string& path) override { return real_.resolve(path); }
 
   bool called(const std::string& prefix) const {
@@ -127,7 +129,7 @@ class RecordingFileSystem : public FileSystem {
     }
     return call();
   }
-  int track(int fd) {
+  FileHandle track(FileHandle fd) {
     if (fd >= 0) ++open_files;
     return fd;
   }

@@ -10,7 +10,7 @@
 
 #include "engine/encoding_pass.h"
 #include "engine/remaining_time.h"
-#include "engine/stop_signals.h"
+#include "engine/system/posix/stop_signals.h"
 #include "ui/alt_letters_ignored.h"
 #include "ui/enter_presses_button.h"
 #include "ui/error_box.h"

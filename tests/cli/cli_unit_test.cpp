@@ -16,7 +16,7 @@
 #include "cli/printable.h"
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
-#include "engine/stop_signals.h"
+#include "engine/system/posix/stop_signals.h"
 
 namespace zelvo::cli {
 namespace {

@@ -1,20 +1,18 @@
-// Signals that would end a program in the middle of a pass (Ctrl-C, a
-// closed terminal or ssh connection, a logout, a reader that went away)
-// ask the pass to stop after its current block instead, so that it removes
-// its temporary file and the program ends with 128 + the signal.
+// The stop requests of engine/system/stop_requests.h as POSIX signals:
+// for the programs that pick their own signals or watch for a stop in an
+// event loop.
 #pragma once
 
 #include <atomic>
 #include <initializer_list>
+
+#include "engine/system/stop_requests.h"
 
 namespace zelvo {
 
 // Installs the handlers, without restarting the calls they break (so that a
 // wait for input ends too), and gives the flag they set for the pass.
 const std::atomic<bool>& stop_on_signals(std::initializer_list<int> which);
-
-// The flag alone, set only once stop_on_signals is called.
-const std::atomic<bool>& stop_requested();
 
 // The first signal that asked to stop; 0 while none has.
 int stop_signal();

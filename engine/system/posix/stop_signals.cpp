@@ -1,4 +1,5 @@
-#include "engine/stop_signals.h"
+#include "engine/system/posix/stop_signals.h"
+#include "engine/system/stop_requests.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,6 +39,19 @@ const std::atomic<bool>& stop_on_signals(std::initializer_list<int> which) {
   action.sa_flags = 0;
   for (const int signal : which) sigaction(signal, &action, nullptr);
   return stop_requested_flag;
+}
+
+const std::atomic<bool>& stop_on_interrupts() {
+  return stop_on_signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE});
+}
+
+// 128 + the signal, as a shell reports a program that the signal ended.
+int stopped_exit_status() {
+  return 128 + (stop_signal() != 0 ? stop_signal() : SIGINT);
+}
+
+bool stopped_by_closed_reader() {
+  return stop_signal() == SIGPIPE;
 }
 
 const std::atomic<bool>& stop_requested() {

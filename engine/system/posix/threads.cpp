@@ -1,5 +1,6 @@
-#include "engine/usable_cores.h"
+#include "engine/system/threads.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <thread>
@@ -11,6 +12,10 @@ int usable_cores() {
   CPU_ZERO(&allowed);
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
   return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+void name_this_thread(const char* name) {
+  ::pthread_setname_np(::pthread_self(), name);
 }
 
 }  // namespace zelvo

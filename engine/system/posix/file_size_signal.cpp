@@ -1,4 +1,4 @@
-#include "engine/file_size_signal.h"
+#include "engine/system/file_size_signal.h"
 
 #include <csignal>
 

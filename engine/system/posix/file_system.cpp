@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/file_system.h"
-#include "engine/posix_file_status.h"
+#include "engine/system/file_system.h"
+#include "engine/system/posix/file_status.h"
+#include "engine/system/posix/held_folder.h"
 
 namespace zelvo {
 namespace {
@@ -47,22 +48,26 @@ class PosixFileSystem final : public FileSystem {
     if (folder_ != AT_FDCWD) ::close(folder_);
   }
 
-  int open_for_reading(const std::string& path) override { return open_file(path, O_RDONLY); }
-  int open_existing(const std::string& path) override { return open_file(path, O_RDWR); }
-  int create_new(const std::string& path, mode_t mode) override {
+  FileHandle open_for_reading(const std::string& path) override {
+    return open_file(path, O_RDONLY);
+  }
+  FileHandle open_existing(const std::string& path) override { return open_file(path, O_RDWR); }
+  // The mode is narrowed by the umask too, as cp gives.
+  FileHandle create_new(const std::string& path, const FileStatus* readable_as) override {
+    const mode_t mode = readable_as ? readable_as->permissions & 0777 : S_IRUSR | S_IWUSR;
     return open_file(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   }
 
-  int lock(int fd, LockMode mode) override {
+  int lock(FileHandle fd, LockMode mode) override {
     const int kind = mode == LockMode::exclusive ? LOCK_EX : LOCK_SH;
     return retried([&] { return ::flock(fd, kind | LOCK_NB); });
   }
 
-  long read(int fd, std::span<std::byte> data) override {
+  long read(FileHandle fd, std::span<std::byte> data) override {
     return retried([&] { return ::read(fd, data.data(), data.size()); });
   }
 
-  long write(int fd, std::span<const std::byte> data) override {
+  long write(FileHandle fd, std::span<const std::byte> data) override {
     std::size_t done = 0;
     while (done < data.size()) {
       const ssize_t n =
@@ -74,11 +79,11 @@ class PosixFileSystem final : public FileSystem {
     return static_cast<long>(done);
   }
 
-  long read_at(int fd, std::span<std::byte> data, std::int64_t offset) override {
+  long read_at(FileHandle fd, std::span<std::byte> data, std::int64_t offset) override {
     return retried([&] { return ::pread(fd, data.data(), data.size(), offset); });
   }
 
-  long write_at(int fd, std::span<const std::byte> data, std::int64_t offset) override {
+  long write_at(FileHandle fd, std::span<const std::byte> data, std::int64_t offset) override {
     std::size_t done = 0;
     while (done < data.size()) {
       const ssize_t n = retried([&] {
@@ -92,22 +97,22 @@ class PosixFileSystem final : public FileSystem {
     return static_cast<long>(done);
   }
 
-  int reserve(int fd, std::int64_t size) override {
+  int reserve(FileHandle fd, std::int64_t size) override {
     if (size <= 0) return 0;
     return retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); });
   }
 
-  int close(int fd) override {
+  int close(FileHandle fd) override {
     // Linux releases the descriptor even when close is interrupted, so it
     // is never closed twice.
     const int closed = ::close(fd);
     return closed < 0 && errno != EINTR ? -errno : 0;
   }
-  int sync(int fd) override {
+  int sync(FileHandle fd) override {
     return retried([&] { return ::fsync(fd); });
   }
 
-  int start_writeback(int fd, std::int64_t offset, std::int64_t length) override {
+  int start_writeback(FileHandle fd, std::int64_t offset, std::int64_t length) override {
     return retried([&] { return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); });
   }
 
@@ -137,6 +142,8 @@ class PosixFileSystem final : public FileSystem {
     });
   }
 
+  bool renames_open_files() const override { return true; }
+
   int rename_new(const std::string& from, const std::string& to) override {
     const Place old_place = place(from);
     const Place new_place = place(to);
@@ -163,19 +170,21 @@ class PosixFileSystem final : public FileSystem {
     return file_status_of(st);
   }
 
-  int status(int fd, FileStatus& status) override {
+  int status(FileHandle fd, FileStatus& status) override {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return -errno;
     status = file_status_of(st);
     return 0;
   }
 
-  int set_mode(int fd, mode_t mode) override {
-    return retried([&] { return ::fchmod(fd, mode); });
-  }
-
-  int set_owner(int fd, uid_t owner, gid_t group) override {
-    return retried([&] { return ::fchown(fd, owner, group); });
+  // The owner and group first where that is permitted (an ordinary user
+  // may change the group alone, and a refusal leaves the file the user's
+  // own), then the mode: a change of owner clears the set-id bits.
+  int take_permissions(FileHandle fd, const FileStatus& model) override {
+    if (retried([&] { return ::fchown(fd, model.owner, model.group); }) < 0) {
+      retried([&] { return ::fchown(fd, static_cast<uid_t>(-1), model.group); });
+    }
+    return retried([&] { return ::fchmod(fd, model.permissions); });
   }
 
   std::string resolve(const std::string& path) override {
@@ -195,7 +204,7 @@ class PosixFileSystem final : public FileSystem {
     return {AT_FDCWD, path.c_str()};
   }
 
-  int open_file(const std::string& path, int flags, mode_t mode = 0) const {
+  FileHandle open_file(const std::string& path, int flags, mode_t mode = 0) const {
     // O_NONBLOCK keeps a FIFO or a device from hanging the open; it changes
     // nothing for regular files. In a held folder no link is followed.
     const Place at = place(path);
@@ -219,13 +228,15 @@ FileStatus file_status_of(const struct stat& st) {
   } else if (S_ISLNK(st.st_mode)) {
     status.kind = FileKind::symlink;
   }
-  status.mode = st.st_mode & 07777;
+  status.permissions = st.st_mode & 07777;
   status.size = st.st_size;
   status.device = st.st_dev;
   status.inode = st.st_ino;
   status.links = st.st_nlink;
   status.owner = st.st_uid;
   status.group = st.st_gid;
+  const uid_t user = ::geteuid();
+  status.owner_kept = user == 0 || st.st_uid == user;
   return status;
 }
 

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "engine/file_system.h"
+#include "engine/system/file_system.h"
 
 namespace zelvo {
 

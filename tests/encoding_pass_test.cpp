@@ -1,7 +1,6 @@
 #include "engine/encoding_pass.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -22,12 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t B = kBlockSize;
 const std::string kSpaces(45, ' ');
-
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
 
 // Runs a pass with a tracing host and a clock whose first block takes 3 s.
 struct TracedPass {
@@ -150,14 +143,17 @@ TEST(EncodingPass, InPlaceReplacesTheSourceAndKeepsItsMode) {
   testing::TempDir dir;
   const std::string source = dir / "report.doc";
   const std::string data = testing::random_bytes(2 * B + 7);
-  for (mode_t mode : {mode_t{0640}, mode_t{0444}}) {
+  // On Windows the second is the read-only attribute, and the first
+  // reads back as writable by all.
+  for (const auto mode : {fs::perms{0640}, fs::perms{0444}}) {
     write_file(source, data);
-    fs::permissions(source, static_cast<fs::perms>(mode));
+    fs::permissions(source, mode);
+    const fs::perms set = fs::status(source).permissions();
     TracedPass pass(source, source, "pw");
     EXPECT_TRUE(pass.result);
     EXPECT_EQ(pass.trace.str().find("ask"), std::string::npos);
     EXPECT_EQ(read_file(source), xor_reference(data, "pw"));
-    EXPECT_EQ(mode_of(source), mode);
+    EXPECT_EQ(fs::status(source).permissions(), set);
     EXPECT_FALSE(fs::exists(source + "zelvo"));
     fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
   }

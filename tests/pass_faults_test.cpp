@@ -1,17 +1,11 @@
 // What the pass does when the file system misbehaves, and the file names
-// that must not fool it.
-#include <fcntl.h>
+// that must not fool it: the cases every system shares.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,167 +24,26 @@
 #include "engine/pass_files.h"
 #include "engine/stream_pass.h"
 #include "engine/system/threads.h"
-#include "tests/ordinary_user.h"
+#include "tests/pass_faults.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
 
 namespace zelvo {
 namespace {
 
+using testing::B;
+using testing::error_code_of;
+using testing::fail_nth;
+using testing::Failure;
+using testing::failure_of;
+using testing::has_call;
+using testing::HookedHost;
 using testing::read_file;
 using testing::RecordingFileSystem;
+using testing::run_pass;
 using testing::write_file;
 using testing::xor_reference;
 namespace fs = std::filesystem;
-
-constexpr std::size_t B = kBlockSize;
-
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-struct stat link_status(const std::string& path) {
-  struct stat st {};
-  ::lstat(path.c_str(), &st);
-  return st;
-}
-
-bool has_call(const RecordingFileSystem& files, const std::string& call) {
-  return std::find(files.calls.begin(), files.calls.end(), call) != files.calls.end();
-}
-
-// A tracing host that runs a hook at the pass's first status text, when
-// the first block is written and the rest is still to come.
-class HookedHost : public TraceHost {
- public:
-  HookedHost(std::ostream* out, Answer answer, std::function<void()> hook)
-      : TraceHost(out, answer), hook_(std::move(hook)) {}
-  void draw_text(int x, int y, const std::string& text) override {
-    if (hook_) std::exchange(hook_, nullptr)();
-    TraceHost::draw_text(x, y, text);
-  }
-
- private:
-  std::function<void()> hook_;
-};
-
-bool run_pass(RecordingFileSystem& files, const std::string& source, const std::string& destination,
-              const std::string& key = "key", Answer answer = Answer::yes) {
-  TraceHost host(nullptr, answer);
-  PassEnvironment environment;
-  environment.file_system = &files;
-  return sifrele(host, source, destination, key, environment);
-}
-
-struct Failure {
-  int code = 0;
-  std::string message;
-};
-
-Failure failure_of(RecordingFileSystem& files, const std::string& source,
-                   const std::string& destination, Answer answer = Answer::yes) {
-  try {
-    run_pass(files, source, destination, "key", answer);
-  } catch (const IoError& error) {
-    return {error.code(), error.what()};
-  }
-  return {};
-}
-
-int error_code_of(RecordingFileSystem& files, const std::string& source,
-                  const std::string& destination) {
-  return failure_of(files, source, destination).code;
-}
-
-// Fails the n-th call (counted from 1) that starts with the prefix.
-auto fail_nth(std::string prefix, int n, long result) {
-  return [prefix, n, result, seen = 0](const std::string& call) mutable -> std::optional<long> {
-    if (call.rfind(prefix, 0) == 0 && ++seen == n) return result;
-    return std::nullopt;
-  };
-}
-
-TEST(PassFaults, SameFileUnderAnotherNameIsWorkedInPlace) {
-  struct Case {
-    const char* how;
-    std::string (*destination)(const testing::TempDir& dir);
-    const char* replaced;  // the path that holds the output afterwards
-  };
-  const Case cases[] = {
-      {"dot", [](const testing::TempDir& d) { return d.path().string() + "/./data"; }, "data"},
-      {"double slash", [](const testing::TempDir& d) { return d.path().string() + "//data"; },
-       "data"},
-      {"symlink", [](const testing::TempDir& d) { return d / "link"; }, "data"},
-      {"hard link", [](const testing::TempDir& d) { return d / "hard"; }, "hard"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    testing::TempDir dir;
-    const std::string data = testing::random_bytes(3 * B + 11);
-    write_file(dir / "data", data);
-    fs::create_symlink(dir / "data", dir / "link");
-    fs::create_hard_link(dir / "data", dir / "hard");
-    RecordingFileSystem files;
-
-    EXPECT_TRUE(run_pass(files, dir / "data", c.destination(dir)));
-
-    EXPECT_EQ(read_file(dir / c.replaced), xor_reference(data, "key"));
-    EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_FALSE(has_call(files, "open_or_create " + (dir / "data")));
-    EXPECT_FALSE(has_call(files, "open " + (dir / "data")));
-    EXPECT_FALSE(files.called("remove"));
-    if (std::string(c.how) == "hard link") {
-      EXPECT_EQ(read_file(dir / "data"), data);
-    }
-    EXPECT_EQ(std::count_if(fs::directory_iterator(dir.path()), fs::directory_iterator(),
-                            [](auto&) { return true; }),
-              3);
-  }
-}
-
-TEST(PassFaults, InPlaceOutputIsPrivateThenSyncedOwnedModedRenamedOverAndClosed) {
-  testing::TempDir dir;
-  const std::string source = dir / "f";
-  write_file(source, testing::random_bytes(2 * B));
-  fs::permissions(source, static_cast<fs::perms>(0444));
-  RecordingFileSystem files;
-  std::vector<mode_t> modes_while_written;  // temporary file, then source
-  files.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call.rfind("write", 0) == 0) {
-      modes_while_written.push_back(mode_of(source + "zelvo"));
-      modes_while_written.push_back(mode_of(source));
-    }
-    return std::nullopt;
-  };
-
-  ASSERT_TRUE(run_pass(files, source, source));
-
-  // Private while written; the source only read, its mode never touched.
-  for (std::size_t i = 0; i < modes_while_written.size(); i += 2) {
-    EXPECT_EQ(modes_while_written[i], 0600u);
-    EXPECT_EQ(modes_while_written[i + 1], 0444u);
-  }
-  EXPECT_TRUE(has_call(files, "open_read " + source));
-  EXPECT_FALSE(has_call(files, "open " + source));
-  EXPECT_EQ(mode_of(source), 0444u);
-  const auto at = [&](const std::string& prefix) {
-    const auto found =
-        std::find_if(files.calls.begin(), files.calls.end(),
-                     [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
-    EXPECT_NE(found, files.calls.end()) << prefix;
-    return found - files.calls.begin();
-  };
-  const std::string out = files.calls[static_cast<std::size_t>(at("sync "))].substr(5);
-  EXPECT_LT(at("create_new " + source + "zelvo"), at("write"));
-  EXPECT_LT(at("sync "), at("take_permissions " + out));
-  EXPECT_LT(at("take_permissions " + out), at("rename " + source + "zelvo " + source));
-  EXPECT_LT(at("rename"), at("sync_folder " + dir.path().string()));
-  EXPECT_LT(at("sync_folder"), at("close " + out));
-  EXPECT_FALSE(files.called("remove"));
-  EXPECT_EQ(files.open_files, 0);
-}
 
 // In place the output is synced before it takes the source's name: its
 // writeback starts as each 8 MiB is written, so that the final sync waits
@@ -247,67 +100,6 @@ TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
     }
     const std::vector<std::string> each_8_mib{" at 0 for 8388608", " at 8388608 for 8388608"};
     EXPECT_EQ(stretches, in_place ? each_8_mib : std::vector<std::string>());
-  }
-}
-
-TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
-  enum Mode { in_place, to_another_file };
-  struct Case {
-    const char* prefix;
-    int nth;
-    long result;
-    int code;
-    const char* message;
-    std::vector<Mode> modes;
-  };
-  const std::vector<Mode> all{in_place, to_another_file};
-  const Case cases[] = {
-      {"read", 2, -EIO, 1117, "I/O error 1117: Input/output error", all},
-      {"write", 2, -ENOSPC, 101, "Disk full", all},
-      {"write", 1, 100, 101, "Disk full", all},  // short, without an error
-      {"lock", 1, -EWOULDBLOCK, 32, "I/O error 32", all},
-      {"lock", 2, -EWOULDBLOCK, 32, "I/O error 32", all},
-      {"lock", 1, -EIO, 1117, "I/O error 1117: Input/output error", all},  // not "no locks here"
-      {"reserve", 1, -EIO, 1117, "I/O error 1117: Input/output error", all},
-      {"sync ", 1, -EIO, 1117, "I/O error 1117: Input/output error", {in_place}},
-      {"take_permissions", 1, -EPERM, 5, "File access denied", {in_place}},
-      {"close", 1, -EIO, 1117, "I/O error 1117: Input/output error", {to_another_file}},
-      {"close", 2, -EIO, 1117, "I/O error 1117: Input/output error", {to_another_file}},
-      {"rename", 1, -EXDEV, 17, "I/O error 17: Invalid cross-device link", all},
-  };
-  const char* const names[] = {" in place", " to another file"};
-  for (Mode mode : all) {
-    for (const Case& c : cases) {
-      if (std::find(c.modes.begin(), c.modes.end(), mode) == c.modes.end()) continue;
-      SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.nth) + names[mode]);
-      testing::TempDir dir;
-      const std::string source = dir / "src";
-      const std::string destination = mode == in_place ? source : dir / "dst";
-      const std::string data = testing::random_bytes(2 * B + 1);
-      write_file(source, data);
-      fs::permissions(source, static_cast<fs::perms>(0444));
-      RecordingFileSystem files;
-      files.fault = fail_nth(c.prefix, c.nth, c.result);
-      TraceHost host(nullptr, Answer::yes);
-      PassEnvironment environment{&files, {}};
-      Failure failure;
-      try {
-        sifrele(host, source, destination, "key", environment);
-      } catch (const IoError& error) {
-        failure = {error.code(), error.what()};
-      }
-
-      EXPECT_EQ(failure.code, c.code);
-      EXPECT_EQ(failure.message, c.message);
-      EXPECT_EQ(files.open_files, 0);
-      EXPECT_EQ(read_file(source), data);
-      EXPECT_EQ(mode_of(source), 0444u);
-      EXPECT_FALSE(fs::exists(destination + "zelvo"));
-      // Never half-written under its name.
-      if (mode == to_another_file) {
-        EXPECT_FALSE(fs::exists(destination));
-      }
-    }
   }
 }
 
@@ -412,80 +204,6 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     }
     EXPECT_EQ(pass_threads_running(), 0u);
   }
-}
-
-// Through a temporary file, the output appears whole or not at all, and a
-// file it replaces keeps its mode; an interruption cleans up like an error.
-TEST(PassFaults, ThroughATemporaryFileTheOutputAppearsOnlyWhenComplete) {
-  for (bool existing : {false, true}) {
-    SCOPED_TRACE(existing ? "replacing a file" : "a new file");
-    testing::TempDir dir;
-    const std::string data = testing::random_bytes(3 * B);
-    write_file(dir / "src", data);
-    if (existing) {
-      write_file(dir / "dst", "old");
-      fs::permissions(dir / "dst", static_cast<fs::perms>(0604));
-    }
-    std::atomic<bool> interrupted{false};
-    bool visible_while_written = false;
-    HookedHost host(nullptr, Answer::yes, [&] {
-      visible_while_written = existing ? read_file(dir / "dst") != "old" : fs::exists(dir / "dst");
-      interrupted = true;
-    });
-    PassEnvironment environment;
-    environment.interrupted = &interrupted;
-    EXPECT_THROW(sifrele(host, dir / "src", dir / "dst", "k", environment), PassInterrupted);
-    EXPECT_FALSE(visible_while_written);
-    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
-    EXPECT_EQ(fs::exists(dir / "dst"), existing);
-
-    interrupted = false;
-    TraceHost plain(nullptr, Answer::yes);
-    ASSERT_TRUE(sifrele(plain, dir / "src", dir / "dst", "k", environment));
-    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
-    if (existing) {
-      EXPECT_EQ(mode_of(dir / "dst"), 0604u);
-    }
-    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
-  }
-}
-
-// Replacing a file that only its owner may read, the new text is never
-// readable by others on the way, whatever its source's mode; and a
-// leftover that cannot be removed says why.
-TEST(PassFaults, AnOutputIsNeverWiderThanWhatItReplacesAndALeftoverSaysWhyItStays) {
-  testing::TempDir dir;
-  write_file(dir / "src", "plain text");
-  fs::permissions(dir / "src", static_cast<fs::perms>(0644));
-  write_file(dir / "dst", "old");
-  fs::permissions(dir / "dst", static_cast<fs::perms>(0600));
-  RecordingFileSystem files;
-  std::vector<mode_t> while_written;
-  files.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call.starts_with("write")) while_written.push_back(mode_of(dir / "dstzelvo"));
-    return std::nullopt;
-  };
-  EXPECT_TRUE(run_pass(files, dir / "src", dir / "dst"));
-  ASSERT_FALSE(while_written.empty());
-  for (const mode_t mode : while_written) EXPECT_EQ(mode, 0600u);
-  EXPECT_EQ(mode_of(dir / "dst"), 0600u);
-
-  write_file(dir / "srczelvo", "leftover");
-  RecordingFileSystem refusing;
-  refusing.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call == "remove " + (dir / "srczelvo")) return -EACCES;
-    return std::nullopt;
-  };
-  try {
-    run_pass(refusing, dir / "src", dir / "src");
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), 5);
-    EXPECT_EQ(error.cause(), EACCES);
-    EXPECT_EQ(error.path(), dir / "srczelvo");
-  }
-  EXPECT_EQ(read_file(dir / "srczelvo"), "leftover");
-  EXPECT_EQ(read_file(dir / "src"), "plain text");
 }
 
 // A stop asked for during the last turn, once every byte is written, is too
@@ -701,194 +419,6 @@ TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
   EXPECT_EQ(read_file(dir / "dst"), "old");
 }
 
-TEST(PassFaults, SourceThatIsNoRegularFileIsRefusedBeforeAnythingHappens) {
-  testing::TempDir dir;
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  fs::create_directory(dir / "folder");
-  for (const std::string& source : {dir / "fifo", dir / "folder", std::string("/dev/zero")}) {
-    SCOPED_TRACE(source);
-    RecordingFileSystem files;
-    EXPECT_EQ(error_code_of(files, source, dir / "out"), 5);
-    EXPECT_FALSE(files.called("open_read"));  // a FIFO's open could hang or wake a writer
-    EXPECT_FALSE(files.called("open_or_create"));
-    EXPECT_FALSE(files.called("create_new"));
-    EXPECT_FALSE(files.called("take_permissions"));
-    EXPECT_FALSE(fs::exists(dir / "out"));
-  }
-}
-
-TEST(PassFaults, DestinationThatIsNoRegularFileIsRefusedBeforeAnythingIsCreated) {
-  testing::TempDir dir;
-  write_file(dir / "src", "abc");
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  fs::create_symlink(dir / "fifo", dir / "to-fifo");
-  fs::create_directory(dir / "folder");
-  for (const std::string& destination :
-       {dir / "fifo", dir / "to-fifo", dir / "folder", std::string("/dev/null")}) {
-    SCOPED_TRACE(destination);
-    RecordingFileSystem files;
-    EXPECT_EQ(error_code_of(files, dir / "src", destination), 5);
-    EXPECT_FALSE(files.called("open "));
-    EXPECT_FALSE(files.called("open_or_create"));
-    EXPECT_EQ(files.open_files, 0);
-  }
-}
-
-// A leftover under the temporary name may be a link that anyone who can
-// write the folder planted: Yes removes the name and nothing else.
-TEST(PassFaults, LeftoverTemporaryNameLosesNothingWhateverItIs) {
-  struct Case {
-    const char* what;
-    void (*plant)(const testing::TempDir& dir);
-    bool asked;
-    int code;
-  };
-  const Case cases[] = {
-      {"hard link to the source",
-       [](const testing::TempDir& d) { fs::create_hard_link(d / "src", d / "srczelvo"); }, true, 0},
-      {"symlink to the source",
-       [](const testing::TempDir& d) { fs::create_symlink(d / "src", d / "srczelvo"); }, true, 0},
-      {"symlink to another file",
-       [](const testing::TempDir& d) { fs::create_symlink(d / "other", d / "srczelvo"); }, true, 0},
-      {"world-readable file",
-       [](const testing::TempDir& d) {
-         write_file(d / "srczelvo", "leftover");
-         fs::permissions(d / "srczelvo", static_cast<fs::perms>(0666));
-       },
-       true, 0},
-      // Cannot be opened, so not asked about: the output takes a free name
-      // beside it, and the link stays.
-      {"dangling symlink",
-       [](const testing::TempDir& d) { fs::create_symlink(d / "absent", d / "srczelvo"); }, false,
-       0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    testing::TempDir dir;
-    const std::string data = testing::random_bytes(2 * B + 5);
-    write_file(dir / "src", data);
-    write_file(dir / "other", "somebody else's");
-    c.plant(dir);
-    RecordingFileSystem files;
-    std::vector<struct stat> while_written;
-    files.fault = [&](const std::string& call) -> std::optional<long> {
-      if (call.rfind("write", 0) == 0) while_written.push_back(link_status(dir / "srczelvo"));
-      return std::nullopt;
-    };
-    std::ostringstream trace;
-    TraceHost host(&trace, Answer::yes);
-    PassEnvironment environment{&files, {}};
-    int code = 0;
-    try {
-      EXPECT_TRUE(sifrele(host, dir / "src", dir / "src", "key", environment));
-    } catch (const IoError& error) {
-      code = error.code();
-    }
-
-    EXPECT_EQ(code, c.code);
-    EXPECT_EQ(trace.str().find("ask") != std::string::npos, c.asked);
-    EXPECT_EQ(read_file(dir / "other"), "somebody else's");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "src")));
-    EXPECT_EQ(read_file(dir / "src"), code == 0 ? xor_reference(data, "key") : data);
-    for (const struct stat& st : while_written) {
-      if (!c.asked) break;  // the name was never this pass's
-      EXPECT_TRUE(S_ISREG(st.st_mode));
-      EXPECT_EQ(st.st_mode & 07777, 0600u);
-      EXPECT_EQ(st.st_nlink, 1u);
-    }
-    if (!c.asked) {
-      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "srczelvo")));
-    }
-    EXPECT_EQ(files.open_files, 0);
-  }
-}
-
-// Anyone who may write the output's folder (a shared one such as /tmp)
-// can plant a link at its name, before the pass or while it runs: the link
-// is replaced, and what it points to, the source included, is never
-// written.
-TEST(PassFaults, ALinkPlantedAtTheOutputNameIsReplacedNeverWrittenThrough) {
-  struct Case {
-    const char* what;
-    bool before;         // planted before the pass, else just before the output is created
-    const char* target;  // what the link points to
-    bool asked;
-  };
-  const Case cases[] = {
-      {"before, to another file", true, "victim", true},
-      {"before, to nothing", true, "absent", true},
-      {"while it runs, to another file", false, "victim", false},
-      {"while it runs, to the source", false, "src", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    testing::TempDir dir;
-    const std::string data = testing::random_bytes(2 * B + 7);
-    write_file(dir / "src", data);
-    write_file(dir / "victim", "somebody's important file");
-    const auto plant = [&] { fs::create_symlink(dir / c.target, dir / "src.zvx"); };
-    if (c.before) plant();
-    RecordingFileSystem files;
-    files.fault = [&](const std::string& call) -> std::optional<long> {
-      if (!c.before && call.starts_with("create_new")) plant();
-      return std::nullopt;
-    };
-    std::ostringstream trace;
-    TraceHost host(&trace, Answer::yes);
-    PassEnvironment environment{&files, {}};
-
-    EXPECT_TRUE(sifrele(host, dir / "src", dir / "src.zvx", "key", environment));
-
-    EXPECT_EQ(trace.str().find("ask") != std::string::npos, c.asked);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "src.zvx")));
-    EXPECT_EQ(read_file(dir / "src.zvx"), xor_reference(data, "key"));
-    EXPECT_EQ(read_file(dir / "victim"), "somebody's important file");
-    EXPECT_EQ(read_file(dir / "src"), data);
-    EXPECT_FALSE(has_call(files, "open " + (dir / "src.zvx")));
-  }
-  // Answered No, the link stays as it was.
-  testing::TempDir dir;
-  write_file(dir / "src", "plain");
-  fs::create_symlink(dir / "victim", dir / "src.zvx");
-  RecordingFileSystem files;
-  EXPECT_FALSE(run_pass(files, dir / "src", dir / "src.zvx", "key", Answer::no));
-  EXPECT_EQ(fs::read_symlink(dir / "src.zvx"), dir / "victim");
-  EXPECT_FALSE(fs::exists(dir / "src.zvxzelvo"));
-}
-
-// A source or an existing output swapped for a FIFO after the checks of
-// the plan is refused once opened, before anything is created or written.
-TEST(PassFaults, AFileSwappedForAFifoAfterThePlanIsRefused) {
-  for (const char* swapped : {"src", "dst"}) {
-    SCOPED_TRACE(swapped);
-    testing::TempDir dir;
-    write_file(dir / "src", "abc");
-    write_file(dir / "dst", "old");
-    const std::string path = dir / swapped;
-    RecordingFileSystem files;
-    files.fault = [&](const std::string& call) -> std::optional<long> {
-      if (call == "open_read " + path || call == "open " + path) {
-        fs::remove(path);
-        ::mkfifo(path.c_str(), 0600);
-      }
-      return std::nullopt;
-    };
-    std::ostringstream trace;
-    TraceHost host(&trace, Answer::yes);
-    PassEnvironment environment{&files, {}};
-    try {
-      sifrele(host, dir / "src", dir / "dst", "key", environment);
-      ADD_FAILURE() << "no error";
-    } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), 5);
-    }
-    EXPECT_EQ(trace.str().find("ask"), std::string::npos);
-    EXPECT_FALSE(files.called("create_new"));
-    EXPECT_FALSE(files.called("write"));
-    EXPECT_EQ(files.open_files, 0);
-  }
-}
-
 // In place, the source's name may be given to another file while the pass
 // reads the old one (a second pass that renamed its result over it): that
 // file is not replaced by an output of the old contents.
@@ -1098,66 +628,6 @@ TEST(PassFaults, EmptyKeyIsRefusedBeforeAnyFileIsTouched) {
   EXPECT_THROW(run_pass(files, dir / "src", dir / "dst", ""), std::invalid_argument);
   EXPECT_TRUE(files.calls.empty());
   EXPECT_THROW(encode_stream(STDIN_FILENO, STDOUT_FILENO, ""), std::invalid_argument);
-}
-
-// A real size limit, met by the real tool: it must not be killed by the
-// kernel's signal, but end with a full disk and clean up.
-TEST(PassFaults, RealFileSizeLimitIsDiskFullAndTheSourceSurvivesInPlace) {
-  testing::TempDir dir;
-  const std::string source = dir / "big";
-  const std::string data = testing::random_bytes(3 * B);
-  write_file(source, data);
-  fs::permissions(source, static_cast<fs::perms>(0444));
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    const rlimit limit{B + B / 2, B + B / 2};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::execl(ZELVO_PASS, ZELVO_PASS, "--key", "k", source.c_str(), source.c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  char printed[256] = {};
-  const ssize_t length = ::read(out[0], printed, sizeof printed - 1);
-  ::close(out[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(std::string(printed, static_cast<std::size_t>(std::max<ssize_t>(length, 0))),
-            "error 101 Disk full\n");
-  EXPECT_EQ(read_file(source), data);
-  EXPECT_EQ(mode_of(source), 0444u);
-  EXPECT_FALSE(fs::exists(source + "zelvo"));
-}
-
-// A write cut short by a real file-size limit goes on from where it
-// stopped, at the right offset: what was written stands where it belongs,
-// and the rest fails as a full disk.
-TEST(PassFaults, AWriteResumedAfterAShortOneLandsWhereItBelongs) {
-  testing::TempDir dir;
-  const std::string data = testing::random_bytes(2000);
-  const std::string out = dir / "out";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1500, 1500};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    const long written =
-        real_file_system().write_at(fd, std::as_bytes(std::span(data.data(), data.size())), 500);
-    ::_exit(written == -EFBIG ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(read_file(out), std::string(500, '\0') + data.substr(0, 1000));
 }
 
 }  // namespace

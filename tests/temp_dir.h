@@ -1,8 +1,6 @@
 // A fresh folder per test, removed afterwards, with small file helpers.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,8 +15,10 @@ inline bool reachable_by_everyone(const std::filesystem::path& folder) {
   std::filesystem::path at = std::filesystem::canonical(folder, error);
   if (error) return false;
   for (;; at = at.parent_path()) {
-    struct stat st {};
-    if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    const auto perms = std::filesystem::status(at, error).permissions();
+    if (error || (perms & std::filesystem::perms::others_exec) == std::filesystem::perms::none) {
+      return false;
+    }
     if (at == at.parent_path()) return true;
   }
 }
@@ -48,7 +48,7 @@ class TempDir {
         reach == Reach::everyone ? shared_temp_base() : std::filesystem::temp_directory_path();
     path_ = base / ("zelvo-test-" + std::to_string(seed()));
     std::filesystem::create_directories(path_);
-    if (reach == Reach::everyone) ::chmod(path_.c_str(), 0755);
+    if (reach == Reach::everyone) std::filesystem::permissions(path_, std::filesystem::perms{0755});
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -70,7 +70,7 @@ class TempDir {
 inline std::string reachable_copy(const TempDir& dir, const std::string& program) {
   const std::string copy = dir / std::filesystem::path(program).filename().string();
   std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
-  ::chmod(copy.c_str(), 0755);
+  std::filesystem::permissions(copy, std::filesystem::perms{0755});
   return copy;
 }
 

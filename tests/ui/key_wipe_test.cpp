@@ -5,7 +5,7 @@
 #include <QTest>
 #include <string>
 
-#include "tests/memory_scan.h"
+#include "tests/posix/memory_scan.h"
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
 

@@ -17,7 +17,7 @@
 #include "engine/secrets.h"
 #include "engine/stream_pass.h"
 #include "engine/xor_kernel.h"
-#include "tests/memory_scan.h"
+#include "tests/posix/memory_scan.h"
 #include "tests/temp_dir.h"
 
 namespace {

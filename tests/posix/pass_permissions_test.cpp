@@ -18,7 +18,7 @@
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "tests/ordinary_user.h"
+#include "tests/posix/ordinary_user.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
 

@@ -1,0 +1,76 @@
+// The fault tests' shared pieces: a pass over a recording file system,
+// what it failed with, and a fault for the n-th call of a kind.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "bench/trace_host.h"
+#include "engine/encoding_pass.h"
+#include "engine/io_error.h"
+#include "tests/recording_file_system.h"
+
+namespace zelvo::testing {
+
+inline constexpr std::size_t B = kBlockSize;
+
+inline bool has_call(const RecordingFileSystem& files, const std::string& call) {
+  return std::find(files.calls.begin(), files.calls.end(), call) != files.calls.end();
+}
+
+// A tracing host that runs a hook at the pass's first status text, when
+// the first block is written and the rest is still to come.
+class HookedHost : public TraceHost {
+ public:
+  HookedHost(std::ostream* out, Answer answer, std::function<void()> hook)
+      : TraceHost(out, answer), hook_(std::move(hook)) {}
+  void draw_text(int x, int y, const std::string& text) override {
+    if (hook_) std::exchange(hook_, nullptr)();
+    TraceHost::draw_text(x, y, text);
+  }
+
+ private:
+  std::function<void()> hook_;
+};
+
+inline bool run_pass(RecordingFileSystem& files, const std::string& source,
+                     const std::string& destination, const std::string& key = "key",
+                     Answer answer = Answer::yes) {
+  TraceHost host(nullptr, answer);
+  PassEnvironment environment;
+  environment.file_system = &files;
+  return sifrele(host, source, destination, key, environment);
+}
+
+struct Failure {
+  int code = 0;
+  std::string message;
+};
+
+inline Failure failure_of(RecordingFileSystem& files, const std::string& source,
+                          const std::string& destination, Answer answer = Answer::yes) {
+  try {
+    run_pass(files, source, destination, "key", answer);
+  } catch (const IoError& error) {
+    return {error.code(), error.what()};
+  }
+  return {};
+}
+
+inline int error_code_of(RecordingFileSystem& files, const std::string& source,
+                         const std::string& destination) {
+  return failure_of(files, source, destination).code;
+}
+
+// Fails the n-th call (counted from 1) that starts with the prefix.
+inline auto fail_nth(std::string prefix, int n, long result) {
+  return [prefix, n, result, seen = 0](const std::string& call) mutable -> std::optional<long> {
+    if (call.rfind(prefix, 0) == 0 && ++seen == n) return result;
+    return std::nullopt;
+  };
+}
+
+}  // namespace zelvo::testing

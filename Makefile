@@ -8,10 +8,13 @@ DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark
 	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file \
 	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales lintian po4a libmagic-dev bash-completion rpm rpmlint
 
-.PHONY: setup configure build test sanitize run bench install uninstall package clean
+.PHONY: setup configure build test sanitize run bench install uninstall package clean \
+	windows-setup windows test-windows
 
-setup:
-	@missing=$$(for p in $(DEB_PACKAGES); do \
+# Installs the Debian packages of the list that are missing: as root, or
+# through sudo; without either it names them and fails.
+define install_missing
+	@missing=$$(for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	done); \
 	if [ -n "$$missing" ]; then \
@@ -26,6 +29,10 @@ setup:
 	  $$sudo apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
+
+setup:
+	$(call install_missing,$(DEB_PACKAGES))
 	@# The command line's Turkish messages and answers are tested under tr_TR.UTF-8.
 	@if ! locale -a 2>/dev/null | grep -qix 'tr_TR\.utf-\?8'; then \
 	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
@@ -78,5 +85,24 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G "DEB;RPM"
 
+# Windows: zelvo-encode.exe cross-built with MinGW-w64 (posix threads,
+# linked statically) and packed with its README and licence into a zip;
+# its tests run under wine, headless, in a wine prefix of the build's own.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext
+
+windows-setup:
+	$(call install_missing,$(WINDOWS_PACKAGES))
+
+windows: windows-setup
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZELVO_WERROR=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) --target windows_zip
+
+test-windows: windows
+	cmake/wine-prefix $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(WINDOWS_BUILD)

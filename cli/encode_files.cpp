@@ -1,12 +1,7 @@
 #include "cli/encode_files.h"
 
-#include <malloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/password.h"
 #include "cli/printable.h"
+#include "cli/process_start.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_width.h"
 #include "engine/encoding_pass.h"
@@ -27,7 +23,6 @@
 #include "engine/pass_files.h"
 #include "engine/secrets.h"
 #include "engine/stream_pass.h"
-#include "engine/system/file_size_signal.h"
 #include "engine/system/stop_requests.h"
 #include "engine/system/streams.h"
 
@@ -306,13 +301,8 @@ class Run {
 }  // namespace
 
 int encode_files(int argc, char** argv) {
-  ignore_file_size_signal();
-  keep_memory_private();
+  start_process();
   start_translations();
-  // The pass's block buffer then comes from the heap and is reused from
-  // file to file, instead of being mapped and unmapped for each.
-  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
   const std::atomic<bool>& interrupted = stop_on_interrupts();
 
   Options options;

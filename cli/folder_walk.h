@@ -1,7 +1,8 @@
 // The walk of -r: every regular file below a folder, in name order, never
 // through a link. Each folder is held open while it is worked and
 // everything in it is reached through that, so that a folder or a file
-// swapped for a link during the walk leads nowhere outside the tree.
+// swapped for a link during the walk leads nowhere outside the tree (on
+// Windows, held folders cannot be renamed or replaced at all).
 #pragma once
 
 #include <functional>

@@ -1,15 +1,13 @@
 #include "cli/messages.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "cli/i18n.h"
 #include "cli/printable.h"
+#include "engine/system/system_error.h"
 
 namespace zelvo::cli {
 
-std::string reason(int error_number) {
-  return std::strerror(error_number);  // glibc's, in the locale's language
+std::string reason(int error) {
+  return system_error_words(error);  // the system's, in the user's language
 }
 
 std::string describe(const IoError& error) {

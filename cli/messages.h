@@ -12,7 +12,7 @@ namespace zelvo::cli {
 // pass -- unchanged"...; the pass's own message when it names no file.
 std::string describe(const IoError& error);
 
-// The system's reason for an errno, in the user's language.
-std::string reason(int error_number);
+// The system's reason for a system error, in the user's language.
+std::string reason(int error);
 
 }  // namespace zelvo::cli

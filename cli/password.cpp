@@ -1,8 +1,5 @@
 #include "cli/password.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,9 +7,12 @@
 
 #include "cli/i18n.h"
 #include "cli/line_reader.h"
+#include "cli/messages.h"
+#include "cli/password_file.h"
 #include "cli/terminal.h"
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/streams.h"
 #include "engine/windows_1254.h"
 
 namespace zelvo::cli {
@@ -20,14 +20,15 @@ namespace {
 
 constexpr std::size_t kLongest = 65536;
 
-std::string first_line(int fd, const std::string& source, const std::atomic<bool>& interrupted) {
+std::string first_line(FileHandle fd, const std::string& source,
+                       const std::atomic<bool>& interrupted) {
   Line line = read_line(fd, &interrupted, kLongest);
   if (line.error != 0 || line.too_long) {
     wipe(line.text);
     throw PasswordError(line.too_long ? format(_("the password from %s is longer than %zu bytes"),
                                                source.c_str(), kLongest)
                                       : format(_("cannot read the password from %s: %s"),
-                                               source.c_str(), std::strerror(line.error)));
+                                               source.c_str(), reason(line.error).c_str()));
   }
   return std::move(line.text);
 }
@@ -61,29 +62,24 @@ std::string typed_twice(const std::atomic<bool>& interrupted) {
 std::string read_password(const Options& options, const std::atomic<bool>& interrupted) {
   std::string text;
   if (options.password_fd) {
-    text = first_line(*options.password_fd, format(_("descriptor %d"), *options.password_fd),
-                      interrupted);
+    text = first_line(descriptor_stream(*options.password_fd),
+                      format(_("descriptor %d"), *options.password_fd), interrupted);
   } else if (options.password_file == "-") {
-    text = first_line(STDIN_FILENO, _("standard input"), interrupted);
+    text = first_line(standard_input(), _("standard input"), interrupted);
   } else if (options.password_file) {
-    // Opened without waiting, so that a FIFO without a writer is waited for
-    // in the read, where a signal that asks to stop ends the wait.
-    int fd;
-    do {
-      fd = ::open(options.password_file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR && !interrupted.load());
-    if (fd < 0 && interrupted.load()) throw PassInterrupted();
+    const FileHandle fd = open_password_file(*options.password_file, interrupted);
     if (fd < 0) {
       throw PasswordError(format(_("cannot open the password file %s: %s"),
-                                 options.password_file->c_str(), std::strerror(errno)));
+                                 options.password_file->c_str(),
+                                 reason(static_cast<int>(-fd)).c_str()));
     }
     try {
       text = first_line(fd, *options.password_file, interrupted);
     } catch (...) {
-      ::close(fd);
+      close_password_file(fd);
       throw;
     }
-    ::close(fd);
+    close_password_file(fd);
   } else {
     text = typed_twice(interrupted);
   }

@@ -1,10 +1,12 @@
-// The controlling terminal, where the questions are asked: standard input
-// and output may be files or pipes.
+// The controlling terminal (the console on Windows), where the questions
+// are asked: standard input and output may be files or pipes.
 #pragma once
 
 #include <atomic>
 #include <optional>
 #include <string>
+
+#include "engine/system/file_system.h"
 
 namespace zelvo::cli {
 
@@ -27,8 +29,9 @@ class Terminal {
                                       const std::atomic<bool>* interrupted);
 
  private:
-  explicit Terminal(int fd) : fd_(fd) {}
-  int fd_;
+  Terminal(FileHandle in, FileHandle out) : in_(in), out_(out) {}
+  FileHandle in_;
+  FileHandle out_;  // the same as in_ where one handle does both
 };
 
 }  // namespace zelvo::cli

@@ -140,7 +140,7 @@ Answer TerminalHost::ask(const std::string&, const std::string&, const std::stri
   const std::optional<std::string> answer = terminal_->ask_line(
       format(_("zelvo-encode: replace %s? [y/N] "), file.c_str()), true, &interrupted_);
   // The locale's yes: "y", "yes"; "e", "evet" in Turkish.
-  if (answer && ::rpmatch(answer->c_str()) == 1) return Answer::yes;
+  if (answer && means_yes(*answer)) return Answer::yes;
   refusal_ = format(_("%s exists; not replaced"), file.c_str());
   return Answer::no;
 }

@@ -218,8 +218,10 @@ bool Output::open(PassHost& host) {
         if (replaced_) replaced_->close();
         return false;
       }
+      // Held until its name is gone, where the system lets a held file go.
+      if (!fs_.renames_or_removes_open_files()) leftover->close();
       checked(fs_, fs_.remove(temporary_), temporary_, IoStep::create_output);
-      leftover->close();
+      if (leftover->handle() >= 0) leftover->close();
       fd = fs_.create_new(temporary_, readable_as);
     }
   }
@@ -270,7 +272,7 @@ void Output::finish(File& source) {
   // Where a held file cannot be renamed over, the pass lets go of its
   // files only now, everything checked; the synced output has nothing left
   // to report.
-  if (!fs_.renames_open_files()) {
+  if (!fs_.renames_or_removes_open_files()) {
     file_.reset();
     replaced_.reset();
     if (plan_.in_place) source.close();

@@ -205,12 +205,21 @@ TEST(EncodingPass, AFileUnderTheTemporaryNameIsLeftAlone) {
   }
 }
 
-TEST(EncodingPass, DestinationDifferingInCaseIsAnotherFile) {
+// Another file where names differ in case (Linux), the same one, worked in
+// place, where they do not (Windows).
+TEST(EncodingPass, DestinationDifferingInCaseIsAnotherFileWhereCaseCounts) {
   testing::TempDir dir;
   write_file(dir / "file", "abc");
-  EXPECT_TRUE(TracedPass(dir / "file", dir / "FILE", "k").result);
-  EXPECT_EQ(read_file(dir / "file"), "abc");
+  const bool case_counts = !fs::exists(dir / "FILE");
+  TracedPass pass(dir / "file", dir / "FILE", "k");
+  EXPECT_TRUE(pass.result);
+  EXPECT_EQ(pass.trace.str().find("ask"), std::string::npos);
   EXPECT_EQ(read_file(dir / "FILE"), xor_reference("abc", "k"));
+  if (case_counts) {
+    EXPECT_EQ(read_file(dir / "file"), "abc");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+            case_counts ? 2 : 1);
 }
 
 TEST(EncodingPass, MissingFilesAndFoldersGiveTheirCodes) {

@@ -17,6 +17,17 @@ namespace zelvo::testing {
 
 inline constexpr std::size_t B = kBlockSize;
 
+// Whether another program may rename, remove or write a file while the
+// pass holds it: not on Windows, whose share modes keep every other
+// program out, so that what those cases guard against cannot happen there.
+inline bool others_may_change_held_files() {
+  return real_file_system().renames_or_removes_open_files();
+}
+#define SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS()                                    \
+  if (!::zelvo::testing::others_may_change_held_files())                                \
+  GTEST_SKIP() << "no other program may rename, remove or write a file the pass holds " \
+                  "here"
+
 inline bool has_call(const RecordingFileSystem& files, const std::string& call) {
   return std::find(files.calls.begin(), files.calls.end(), call) != files.calls.end();
 }

@@ -24,6 +24,7 @@
 #include "engine/pass_files.h"
 #include "engine/stream_pass.h"
 #include "engine/system/threads.h"
+#include "paths/path_text.h"
 #include "tests/pass_faults.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
@@ -61,7 +62,7 @@ TEST(PassFaults, WhereOpenFilesCannotBeRenamedOverTheyAreClosedJustBeforeTheRena
   for (const std::string& destination : {source, other}) {
     SCOPED_TRACE(destination);
     RecordingFileSystem files;
-    files.renames_open_files_ = false;
+    files.renames_or_removes_open_files_ = false;
     ASSERT_TRUE(run_pass(files, source, destination));
     EXPECT_EQ(files.open_files, 0);
     const auto rename = std::find_if(files.calls.begin(), files.calls.end(),
@@ -378,7 +379,7 @@ TEST(PassFaults, RoomForTheOutputIsReservedBeforeAnythingIsWritten) {
     long reserved;
     int code;
   };
-  for (const Case& c : {Case{-ENOSPC, 101}, Case{-EDQUOT, 101}, Case{-EIO, 1117},
+  for (const Case& c : {Case{-ENOSPC, 101}, Case{-EFBIG, 101}, Case{-EIO, 1117},
                         Case{-EOPNOTSUPP, 0}, Case{-ENOSYS, 0}}) {
     SCOPED_TRACE(c.reserved);
     testing::TempDir dir;
@@ -423,6 +424,7 @@ TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
 // reads the old one (a second pass that renamed its result over it): that
 // file is not replaced by an output of the old contents.
 TEST(PassFaults, InPlaceASourceNameThatNoLongerNamesTheReadFileIsNotReplaced) {
+  SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS();
   testing::TempDir dir;
   const std::string data = testing::random_bytes(2 * B + 3);
   write_file(dir / "src", data);
@@ -452,6 +454,7 @@ TEST(PassFaults, InPlaceASourceNameThatNoLongerNamesTheReadFileIsNotReplaced) {
 // In place, a source that another program (one that takes no lock) makes
 // longer while it is read is not replaced: its new end would be lost.
 TEST(PassFaults, InPlaceASourceThatGrowsMidwayIsNotReplaced) {
+  SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS();
   for (const std::size_t size : {std::size_t{100}, 3 * B}) {  // the plain loop and the workers
     SCOPED_TRACE(size);
     testing::TempDir dir;
@@ -475,6 +478,7 @@ TEST(PassFaults, InPlaceASourceThatGrowsMidwayIsNotReplaced) {
 // the complete output is all that is left of it and stays under its
 // temporary name.
 TEST(PassFaults, InPlaceASourceRemovedMidwayKeepsTheOutputUnderItsTemporaryName) {
+  SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS();
   testing::TempDir dir;
   const std::string data = testing::random_bytes(2 * B + 3);
   write_file(dir / "src", data);
@@ -545,7 +549,8 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
   EXPECT_FALSE(files.called("read"));
   EXPECT_FALSE(files.called("create_new"));
   // However deep its folder, the temporary file stays beside its name.
-  const std::string deep = "/" + std::string(200, 'd') + "/" + std::string(40, 'e') + "/";
+  const std::string sep(1, kSeparator);
+  const std::string deep = sep + std::string(200, 'd') + sep + std::string(40, 'e') + sep;
   for (const std::size_t length : {10u, 250u, 255u}) {
     const std::string destination = deep + std::string(length, 'n');
     EXPECT_EQ(fs::path(temporary_path(destination)).parent_path(),
@@ -553,8 +558,8 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
     EXPECT_LE(fs::path(temporary_path(destination)).filename().string().size(), 255u);
   }
   // Two long names that differ only past the part kept get two names.
-  EXPECT_NE(temporary_path("/d/" + std::string(254, 'n') + "a"),
-            temporary_path("/d/" + std::string(254, 'n') + "b"));
+  EXPECT_NE(temporary_path(sep + "d" + sep + std::string(254, 'n') + "a"),
+            temporary_path(sep + "d" + sep + std::string(254, 'n') + "b"));
 }
 
 // Never replacing is kept to the end: a file that takes the output's name
@@ -582,6 +587,7 @@ TEST(PassFaults, NeverReplaceHoldsAgainstAFileThatAppearsMidway) {
 }
 
 TEST(PassFaults, OutputWhoseFolderIsRemovedMidwayIsNoSuccess) {
+  SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS();
   testing::TempDir dir;
   write_file(dir / "src", testing::random_bytes(3 * B));
   fs::create_directory(dir / "out");

@@ -102,11 +102,11 @@ class RecordingFileSystem : public FileSystem {
     return run("take_permissions " + std::to_string(fd),
                [&] { return real_.take_permissions(fd, model); });
   }
-  bool renames_open_files() const override {
-    return renames_open_files_ && real_.renames_open_files();
+  bool renames_or_removes_open_files() const override {
+    return renames_or_removes_open_files_ && real_.renames_or_removes_open_files();
   }
   // Stands for a system that cannot rename a file that is open (Windows).
-  bool renames_open_files_ = true;
+  bool renames_or_removes_open_files_ = true;
   std::string resolve(const std::string& path) override { return real_.resolve(path); }
 
   bool called(const std::string& prefix) const {

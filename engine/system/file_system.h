@@ -75,7 +75,7 @@ class FileSystem {
   virtual int rename_new(const std::string& from, const std::string& to) = 0;
   // Whether a file still open may be renamed, or renamed over. Where not
   // (Windows, wine), the pass lets go of the files it holds just before.
-  virtual bool renames_open_files() const = 0;
+  virtual bool renames_or_removes_open_files() const = 0;
 
   virtual std::optional<FileStatus> status(const std::string& path, bool follow_links) = 0;
   // Fills `status` for an open file; 0, or a system error.

@@ -142,7 +142,7 @@ class PosixFileSystem final : public FileSystem {
     });
   }
 
-  bool renames_open_files() const override { return true; }
+  bool renames_or_removes_open_files() const override { return true; }
 
   int rename_new(const std::string& from, const std::string& to) override {
     const Place old_place = place(from);

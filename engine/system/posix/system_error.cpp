@@ -1,13 +1,14 @@
 #include <cerrno>
-#include <system_error>
+#include <cstring>
 
 #include "engine/system/system_error.h"
 
 namespace zelvo {
 
-// errno is the vocabulary itself here.
+// errno is the vocabulary itself here; glibc's words, in the locale's
+// language.
 std::string system_error_words(int error) {
-  return std::generic_category().message(error);
+  return std::strerror(error);
 }
 
 // The table's codes are Windows codes, so a cause the table does not name

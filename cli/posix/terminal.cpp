@@ -77,18 +77,19 @@ class EchoOff {
 std::optional<Terminal> Terminal::open() {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  return Terminal(fd);
+  return Terminal(fd, fd);
 }
 
-Terminal::Terminal(Terminal&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+Terminal::Terminal(Terminal&& other) noexcept
+    : in_(std::exchange(other.in_, -1)), out_(std::exchange(other.out_, -1)) {}
 
 Terminal::~Terminal() {
-  if (fd_ >= 0) ::close(fd_);
+  if (in_ >= 0) ::close(static_cast<int>(in_));
 }
 
 void Terminal::write(const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    const ssize_t n = ::write(static_cast<int>(out_), text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
@@ -100,9 +101,9 @@ std::optional<std::string> Terminal::ask_line(const std::string& prompt, bool ec
   // Echo goes off before the prompt shows, so that nothing typed after it
   // is echoed or flushed away.
   std::optional<EchoOff> echo_off;
-  if (!echo) echo_off.emplace(fd_);
+  if (!echo) echo_off.emplace(static_cast<int>(in_));
   write(prompt);
-  Line line = read_line(fd_, interrupted, kLongest);
+  Line line = read_line(in_, interrupted, kLongest);
   if (line.error != 0 || line.too_long || (line.ended && line.text.empty())) {
     wipe(line.text);
     return std::nullopt;

@@ -1,0 +1,29 @@
+#include "cli/password_file.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include "engine/encoding_pass.h"
+#include "engine/system/windows/wide_names.h"
+#include "engine/system/windows/windows_error.h"
+
+namespace zelvo::cli {
+
+FileHandle open_password_file(const std::string& path, const std::atomic<bool>& interrupted) {
+  if (interrupted.load()) throw PassInterrupted();
+  const HANDLE file =
+      ::CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  return file == INVALID_HANDLE_VALUE ? last_system_error() : reinterpret_cast<FileHandle>(file);
+}
+
+void close_password_file(FileHandle file) {
+  ::CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+// The C runtime's descriptor, as a parent that set it up hands it over.
+FileHandle descriptor_stream(int descriptor) {
+  return static_cast<FileHandle>(::_get_osfhandle(descriptor));
+}
+
+}  // namespace zelvo::cli

@@ -1,0 +1,295 @@
+// The file-system seam on Windows. What others may do with a file is
+// said when it is opened (its share mode); a second pass is kept out by a
+// lock on the whole file (LockFileEx), which Windows enforces on every
+// reader and writer.
+#include "engine/system/file_system.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "engine/system/windows/wide_names.h"
+#include "engine/system/windows/windows_error.h"
+
+namespace zelvo {
+namespace {
+
+HANDLE handle_of(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+FileHandle file_of(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? last_system_error()
+                                        : reinterpret_cast<FileHandle>(handle);
+}
+
+OVERLAPPED at_offset(std::int64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return where;
+}
+
+// Each call moves no more than a DWORD says.
+DWORD chunk(std::size_t size) {
+  return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+}
+
+// The attributes a replacement takes from the file it replaces; the
+// others (compressed, encrypted, sparse, ...) are the file system's own.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+FileStatus status_from(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
+  FileStatus status;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    status.kind = FileKind::symlink;  // opened as itself: a link or a junction
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    status.kind = FileKind::directory;
+  } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    status.kind = FileKind::regular;
+  }
+  status.permissions = info.dwFileAttributes;
+  status.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 |
+                                          info.nFileSizeLow);
+  status.device = info.dwVolumeSerialNumber;
+  status.inode = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  status.links = info.nNumberOfLinks;
+  // A replacement's owner is whoever makes it, and its permissions come
+  // from its folder, as for any file saved there.
+  status.owner_kept = true;
+  return status;
+}
+
+// Runs `call` on `path`; where the read-only attribute is what refuses it,
+// runs it again with that attribute cleared, and gives the file its
+// attributes back when it still fails.
+template <typename Call>
+int despite_read_only(const std::wstring& path, Call call) {
+  if (call()) return 0;
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_READONLY) ||
+      !::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return system_error(error);
+  }
+  if (call()) return 0;
+  const int again = last_system_error();
+  ::SetFileAttributesW(path.c_str(), attributes);
+  return again;
+}
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  // Others may read what the pass reads, but neither write it nor take
+  // its name away until the pass is done.
+  FileHandle open_for_reading(const std::string& path) override {
+    return file_of(::CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  }
+
+  // A file the pass writes is its own alone.
+  FileHandle open_existing(const std::string& path) override {
+    return file_of(::CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+  }
+
+  // CREATE_NEW fails on any name that is taken; the name itself is looked
+  // at, never what a link there points to. Who may read it comes from its
+  // folder, as for every new file.
+  FileHandle create_new(const std::string& path, const FileStatus*) override {
+    return file_of(::CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                 nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  }
+
+  int lock(FileHandle file, LockMode mode) override {
+    OVERLAPPED whole{};
+    const DWORD flags =
+        LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    return ::LockFileEx(handle_of(file), flags, 0, MAXDWORD, MAXDWORD, &whole)
+               ? 0
+               : last_system_error();
+  }
+
+  long read(FileHandle file, std::span<std::byte> data) override {
+    DWORD done = 0;
+    if (::ReadFile(handle_of(file), data.data(), chunk(data.size()), &done, nullptr)) {
+      return static_cast<long>(done);
+    }
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : last_system_error();
+  }
+
+  long write(FileHandle file, std::span<const std::byte> data) override {
+    std::size_t written = 0;
+    while (written < data.size()) {
+      DWORD done = 0;
+      if (!::WriteFile(handle_of(file), data.data() + written, chunk(data.size() - written), &done,
+                       nullptr)) {
+        return last_system_error();
+      }
+      if (done == 0) break;
+      written += done;
+    }
+    return static_cast<long>(written);
+  }
+
+  long read_at(FileHandle file, std::span<std::byte> data, std::int64_t offset) override {
+    OVERLAPPED where = at_offset(offset);
+    DWORD done = 0;
+    if (::ReadFile(handle_of(file), data.data(), chunk(data.size()), &done, &where)) {
+      return static_cast<long>(done);
+    }
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : last_system_error();
+  }
+
+  long write_at(FileHandle file, std::span<const std::byte> data, std::int64_t offset) override {
+    std::size_t written = 0;
+    while (written < data.size()) {
+      OVERLAPPED where = at_offset(offset + static_cast<std::int64_t>(written));
+      DWORD done = 0;
+      if (!::WriteFile(handle_of(file), data.data() + written, chunk(data.size() - written), &done,
+                       &where)) {
+        return last_system_error();
+      }
+      if (done == 0) break;
+      written += done;
+    }
+    return static_cast<long>(written);
+  }
+
+  int reserve(FileHandle file, std::int64_t size) override {
+    if (size <= 0) return 0;
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = size;
+    if (::SetFileInformationByHandle(handle_of(file), FileAllocationInfo, &room, sizeof room)) {
+      return 0;
+    }
+    // Wine, and file systems that keep no allocation apart from the size.
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INVALID_PARAMETER ? -EOPNOTSUPP : system_error(error);
+  }
+
+  int close(FileHandle file) override {
+    return ::CloseHandle(handle_of(file)) ? 0 : last_system_error();
+  }
+
+  int sync(FileHandle file) override {
+    return ::FlushFileBuffers(handle_of(file)) ? 0 : last_system_error();
+  }
+
+  // Windows writes behind on its own; the sync at the end waits for it.
+  int start_writeback(FileHandle, std::int64_t, std::int64_t) override { return 0; }
+
+  // A rename is written through (MOVEFILE_WRITE_THROUGH): there is no
+  // folder to sync apart from it.
+  int sync_folder(const std::string&) override { return 0; }
+
+  // The pass removes only its own files: a temporary one already given the
+  // read-only attribute of the source it replaces goes too.
+  int remove(const std::string& path) override {
+    const std::wstring name = system_path(path);
+    return despite_read_only(name, [&] { return ::DeleteFileW(name.c_str()) != 0; });
+  }
+
+  // MoveFileExW replaces the name itself: a link there goes, and what it
+  // pointed to stays. A read-only file is replaced as the user asked, and
+  // keeps its attribute if it is not.
+  int rename(const std::string& from, const std::string& to) override {
+    const std::wstring source = system_path(from);
+    const std::wstring target = system_path(to);
+    return despite_read_only(target, [&] {
+      return ::MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    });
+  }
+
+  int rename_new(const std::string& from, const std::string& to) override {
+    return ::MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : last_system_error();
+  }
+
+  // Windows refuses to rename over a file that is open, and wine to rename
+  // one, whatever its share mode.
+  bool renames_or_removes_open_files() const override { return false; }
+
+  // Opened for its attributes alone, which no share mode refuses.
+  std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = ::CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    std::optional<FileStatus> status;
+    if (known) status = status_from(handle, info);
+    ::CloseHandle(handle);
+    return status;
+  }
+
+  int status(FileHandle file, FileStatus& status) override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle_of(file), &info)) {
+      // A pipe or a console has no such information: not a file.
+      if (::GetFileType(handle_of(file)) != FILE_TYPE_DISK) {
+        status = FileStatus{};
+        return 0;
+      }
+      return last_system_error();
+    }
+    status = status_from(handle_of(file), info);
+    return 0;
+  }
+
+  // Through the handle, which the pass holds open with write access: the
+  // read-only attribute does not stop what the pass still does with it.
+  int take_permissions(FileHandle file, const FileStatus& model) override {
+    FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+    basic.FileAttributes = model.permissions & kKeptAttributes;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(handle_of(file), FileBasicInfo, &basic, sizeof basic)
+               ? 0
+               : last_system_error();
+  }
+
+  std::string resolve(const std::string& path) override {
+    const HANDLE handle =
+        ::CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::wstring final_path(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(handle, final_path.data(),
+                                               static_cast<DWORD>(final_path.size()), 0);
+    if (length >= final_path.size()) {
+      final_path.resize(length);
+      length = ::GetFinalPathNameByHandleW(handle, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), 0);
+    }
+    ::CloseHandle(handle);
+    if (length == 0 || length >= final_path.size()) return {};
+    final_path.resize(length);
+    // The \\?\ form only where the path needs it; it is added again then.
+    if (final_path.starts_with(L"\\\\?\\UNC\\")) {
+      final_path = L"\\\\" + final_path.substr(8);
+    } else if (final_path.starts_with(L"\\\\?\\")) {
+      final_path = final_path.substr(4);
+    }
+    return narrow(final_path);
+  }
+};
+
+}  // namespace
+
+FileSystem& real_file_system() {
+  static WindowsFileSystem instance;
+  return instance;
+}
+
+}  // namespace zelvo

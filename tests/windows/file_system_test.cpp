@@ -1,0 +1,247 @@
+// What Windows does differently: share modes and whole-file locks keep
+// other programs and passes out of held files, the read-only attribute is
+// kept through a replacement, and names are UTF-16.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "bench/trace_host.h"
+#include "engine/encoding_pass.h"
+#include "engine/io_error.h"
+#include "engine/system/file_system.h"
+#include "engine/system/system_error.h"
+#include "engine/system/windows/wide_names.h"
+#include "engine/system/windows/windows_error.h"
+#include "tests/pass_faults.h"
+#include "tests/recording_file_system.h"
+#include "tests/temp_dir.h"
+
+namespace zelvo {
+namespace {
+
+using testing::B;
+using testing::HookedHost;
+using testing::read_file;
+using testing::write_file;
+using testing::xor_reference;
+namespace fs = std::filesystem;
+
+DWORD attributes_of(const std::string& path) {
+  return ::GetFileAttributesW(wide(path).c_str());
+}
+
+// Runs a pass from `source` to `destination`, and `midway` once its first
+// block is written.
+bool pass_with(const std::string& source, const std::string& destination,
+               const std::function<void()>& midway) {
+  HookedHost host(nullptr, Answer::yes, midway);
+  return sifrele(host, source, destination, "key");
+}
+
+int code_of(const std::string& source, const std::string& destination) {
+  try {
+    TraceHost host(nullptr, Answer::yes);
+    sifrele(host, source, destination, "key");
+  } catch (const IoError& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+TEST(WindowsFiles, OtherProgramsMayReadButNotWriteRenameOrRemoveAHeldFile) {
+  testing::TempDir dir;
+  const std::string source = dir / "src";
+  const std::string data = testing::random_bytes(3 * B);
+  write_file(source, data);
+  for (const std::string& destination : {dir / "out", source}) {
+    SCOPED_TRACE(destination);
+    const std::string held = destination == source ? source : destination + "zelvo";
+    ASSERT_TRUE(pass_with(source, destination, [&] {
+      const std::wstring name = wide(source);
+      const HANDLE writer =
+          ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+      EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+      EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+      EXPECT_FALSE(::MoveFileW(name.c_str(), wide(dir / "moved").c_str()));
+      EXPECT_FALSE(::DeleteFileW(name.c_str()));
+      // The output under its temporary name is the pass's alone.
+      const HANDLE reader =
+          ::CreateFileW(wide(held == source ? source + "zelvo" : held).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+      EXPECT_EQ(reader, INVALID_HANDLE_VALUE);
+    }));
+  }
+  // Out of place, then back in place: the source as it was.
+  EXPECT_EQ(read_file(dir / "out"), xor_reference(data, "key"));
+  EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  EXPECT_FALSE(fs::exists(dir / "moved"));
+}
+
+TEST(WindowsFiles, ASecondPassOnAHeldFileIsRefusedAtOnce) {
+  testing::TempDir dir;
+  const std::string source = dir / "src";
+  const std::string data = testing::random_bytes(3 * B);
+  write_file(source, data);
+  // In place the first pass holds its source exclusively: neither a pass
+  // that would read it nor one that would replace it gets in.
+  ASSERT_TRUE(pass_with(source, source, [&] {
+    EXPECT_EQ(code_of(source, dir / "copy"), kFileInUse);
+    EXPECT_EQ(code_of(source, source), kFileInUse);
+  }));
+  EXPECT_FALSE(fs::exists(dir / "copy"));
+  EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  // Another program writing the file keeps every pass out.
+  const HANDLE writer = ::CreateFileW(wide(source).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(code_of(source, dir / "copy"), kFileInUse);
+  EXPECT_EQ(code_of(source, source), kFileInUse);
+  ::CloseHandle(writer);
+  EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  EXPECT_FALSE(fs::exists(dir / "copy"));
+}
+
+TEST(WindowsFiles, InPlaceAReadOnlyOrHiddenFileKeepsItsAttributes) {
+  testing::TempDir dir;
+  const std::string source = dir / "report.doc";
+  const std::string data = testing::random_bytes(2 * B + 3);
+  for (const DWORD kept :
+       {DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
+    SCOPED_TRACE(kept);
+    ::SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+    write_file(source, data);
+    ASSERT_TRUE(::SetFileAttributesW(wide(source).c_str(), kept));
+    TraceHost host(nullptr, Answer::cancel);
+    ASSERT_TRUE(sifrele(host, source, source, "pw"));
+    EXPECT_EQ(read_file(source), xor_reference(data, "pw"));
+    EXPECT_EQ(attributes_of(source) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), kept);
+    EXPECT_FALSE(fs::exists(source + "zelvo"));
+  }
+  // A read-only file replaced by another output takes it as replaced.
+  const std::string other = dir / "other";
+  write_file(other, "old");
+  ASSERT_TRUE(::SetFileAttributesW(wide(other).c_str(), FILE_ATTRIBUTE_READONLY));
+  TraceHost yes(nullptr, Answer::yes);
+  ASSERT_TRUE(sifrele(yes, source, other, "pw"));
+  EXPECT_EQ(read_file(other), data);
+  EXPECT_TRUE(attributes_of(other) & FILE_ATTRIBUTE_READONLY);
+  ::SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::SetFileAttributesW(wide(other).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Every way out: a replacement that fails gives the file its read-only
+// attribute back, and a temporary file already read-only still goes.
+TEST(WindowsFiles, AFailedReplacementLeavesEveryAttributeAsItWas) {
+  testing::TempDir dir;
+  const std::string destination = dir / "kept";
+  write_file(destination, "old");
+  ASSERT_TRUE(::SetFileAttributesW(wide(destination).c_str(), FILE_ATTRIBUTE_READONLY));
+  FileSystem& files = real_file_system();
+  const FileHandle temporary = files.create_new(dir / "new", nullptr);
+  ASSERT_GE(temporary, 0);
+  ASSERT_EQ(files.close(temporary), 0);
+  // Held by another program that lets others read and write it, not
+  // rename it away.
+  const HANDLE holder =
+      ::CreateFileW(wide(destination).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_LT(files.rename(dir / "new", destination), 0);
+  ::CloseHandle(holder);
+  EXPECT_TRUE(attributes_of(destination) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(read_file(destination), "old");
+  EXPECT_TRUE(fs::exists(dir / "new"));
+
+  // In place on a read-only file whose replacement fails at the last step.
+  const std::string source = dir / "src";
+  write_file(source, testing::random_bytes(2 * B));
+  const std::string data = read_file(source);
+  ASSERT_TRUE(::SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_READONLY));
+  testing::RecordingFileSystem recorded;
+  recorded.fault = testing::fail_nth("rename", 1, -EIO);
+  EXPECT_EQ(testing::failure_of(recorded, source, source).code, 1117);
+  EXPECT_FALSE(fs::exists(source + "zelvo"));
+  EXPECT_EQ(read_file(source), data);
+  EXPECT_TRUE(attributes_of(source) & FILE_ATTRIBUTE_READONLY);
+  ::SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::SetFileAttributesW(wide(destination).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsFiles, NamesAreUtf16AndPathsMayPassTheOldLimit) {
+  // A lone surrogate, which Windows allows in a name (wine, which keeps
+  // names as UTF-8, does not), makes the round trip.
+  const std::wstring odd = L"a\xd800z";
+  EXPECT_EQ(wide(narrow(odd)), odd);
+  const std::wstring turkish = L"\x015f\x0130\x20ac \xd83d\xde00.txt";
+  EXPECT_EQ(wide(narrow(turkish)), turkish);
+  testing::TempDir dir;
+  const std::string source = narrow(wide(dir.path().string()) + L"\\" + turkish);
+  write_file(dir / "plain", "abc");
+  ASSERT_TRUE(::CopyFileW(wide(dir / "plain").c_str(), wide(source).c_str(), TRUE));
+  TraceHost host(nullptr, Answer::yes);
+  ASSERT_TRUE(sifrele(host, source, source + ".zvx", "k"));
+  EXPECT_NE(attributes_of(source + ".zvx"), INVALID_FILE_ATTRIBUTES);
+
+  // Past 260 characters in all.
+  std::string deep = dir.path().string();
+  for (int i = 0; i < 6; ++i) {
+    deep += "\\" + std::string(60, static_cast<char>('a' + i));
+    ASSERT_TRUE(::CreateDirectoryW(system_path(deep).c_str(), nullptr));
+  }
+  const std::string far_away = deep + "\\file";
+  ASSERT_GT(far_away.size(), 300u);
+  const FileHandle made = real_file_system().create_new(far_away, nullptr);
+  ASSERT_GE(made, 0);
+  const std::string data = testing::random_bytes(B + 1);
+  ASSERT_EQ(real_file_system().write(made, std::as_bytes(std::span(data))),
+            static_cast<long>(data.size()));
+  ASSERT_EQ(real_file_system().close(made), 0);
+  ASSERT_TRUE(sifrele(host, far_away, far_away, "k"));
+  ASSERT_TRUE(sifrele(host, far_away, far_away + ".zvx", "k"));
+  const FileHandle out = real_file_system().open_for_reading(far_away + ".zvx");
+  ASSERT_GE(out, 0);
+  std::string back(data.size() + 1, '\0');
+  EXPECT_EQ(real_file_system().read(out, std::as_writable_bytes(std::span(back))),
+            static_cast<long>(data.size()));
+  real_file_system().close(out);
+  back.resize(data.size());
+  EXPECT_EQ(back, data);  // encoded in place, then back to the output
+  // The folder's own removal takes the \\?\ form too.
+  std::error_code ignored;
+  fs::remove_all(fs::path(L"\\\\?\\" + wide(dir.path().string())), ignored);
+}
+
+TEST(WindowsFiles, WindowsCodesGiveTheTableMessagesOrTheirOwnWords) {
+  testing::TempDir dir;
+  write_file(dir / "in", "abc");
+  EXPECT_EQ(code_of(dir / "absent", dir / "out"), 2);
+  EXPECT_EQ(code_of(dir / "no\\such\\in", dir / "out"), 3);
+  EXPECT_EQ(code_of(dir / "in", dir / "no\\such\\out"), 3);
+  struct Case {
+    DWORD windows;
+    int code;
+    const char* message_start;
+  };
+  for (const Case& c :
+       {Case{ERROR_FILE_NOT_FOUND, 2, "File not found"},
+        Case{ERROR_ACCESS_DENIED, 5, "File access denied"},
+        Case{ERROR_TOO_MANY_OPEN_FILES, 4, "Too many open files"},
+        Case{ERROR_DISK_FULL, 101, "Disk full"}, Case{ERROR_HANDLE_DISK_FULL, 101, "Disk full"},
+        Case{ERROR_INVALID_NAME, 3, "Invalid filename"},
+        Case{ERROR_IO_DEVICE, 1117, "I/O error 1117: "}, Case{ERROR_CRC, 23, "I/O error 23: "},
+        Case{ERROR_FILE_EXISTS, 80, "I/O error 80: "}}) {
+    SCOPED_TRACE(c.windows);
+    const IoError error = IoError::from_system_error(-system_error(c.windows));
+    EXPECT_EQ(error.code(), c.code);
+    EXPECT_TRUE(std::string(error.what()).starts_with(c.message_start)) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace zelvo

@@ -96,6 +96,7 @@ windows-setup:
 
 windows: windows-setup
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DZELVO_LINUX_ENCODE=$(CURDIR)/$(BUILD)/cli/zelvo-encode \
 	  -DCMAKE_BUILD_TYPE=Release -DZELVO_WERROR=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake --build $(WINDOWS_BUILD) --target windows_zip

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "paths/path_text.h"
+
 namespace zelvo::cli {
 
 std::string printable(std::string_view text) {
@@ -9,6 +11,12 @@ std::string printable(std::string_view text) {
   shown.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
+    // Where it is the separator (Windows, whose names take no control
+    // characters to escape), a backslash stands for itself.
+    if (c == '\\' && kSeparator == '\\') {
+      shown += c;
+      continue;
+    }
     switch (c) {
       case '\\':
         shown += "\\\\";

@@ -6,7 +6,6 @@
 
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
-#include "engine/system/windows/stop_wait.h"
 #include "engine/system/windows/wide_names.h"
 
 namespace zelvo::cli {
@@ -56,9 +55,8 @@ Typed read_console_line(HANDLE in, const std::atomic<bool>* interrupted) {
     }
     wchar_t c = 0;
     DWORD got = 0;
-    read_begins();
+    // Ctrl-C ends the console's read, with nothing read.
     const bool read = ::ReadConsoleW(in, &c, 1, &got, nullptr) != 0;
-    read_ends();
     if (interrupted && interrupted->load()) continue;  // thrown above, after the wipe
     if (!read || got == 0 || c == 0x1a) {              // failed, or Ctrl-Z: the end of input
       typed.ended = true;

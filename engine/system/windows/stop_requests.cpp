@@ -2,34 +2,17 @@
 
 #include <windows.h>
 
-#include <mutex>
-#include <vector>
-
 #include "engine/system/windows/stop_wait.h"
 
 namespace zelvo {
 namespace {
 
 std::atomic<bool> stop_requested_flag{false};
-std::mutex readers_guard;
-std::vector<HANDLE> readers;  // the threads in a read that may wait
-
-// Cancels the reads until none is left: one that was about to begin when
-// the flag was set is cancelled as soon as it has.
-void cancel_reads() {
-  for (;;) {
-    {
-      const std::lock_guard lock(readers_guard);
-      if (readers.empty()) return;
-      for (const HANDLE thread : readers) ::CancelSynchronousIo(thread);
-    }
-    ::Sleep(1);
-  }
-}
+HANDLE stopped = nullptr;
 
 BOOL WINAPI on_console_event(DWORD event) {
   stop_requested_flag.store(true);
-  cancel_reads();
+  ::SetEvent(stopped);
   // Windows ends the process as soon as a closed console's handler
   // returns: it waits instead, while the pass finishes its block, removes
   // its temporary file and ends the program itself.
@@ -41,27 +24,12 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-void read_begins() {
-  HANDLE thread = nullptr;
-  ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &thread, 0,
-                    FALSE, DUPLICATE_SAME_ACCESS);
-  const std::lock_guard lock(readers_guard);
-  readers.push_back(thread);
-}
-
-void read_ends() {
-  const DWORD me = ::GetCurrentThreadId();
-  const std::lock_guard lock(readers_guard);
-  for (auto at = readers.begin(); at != readers.end(); ++at) {
-    if (::GetThreadId(*at) == me) {
-      ::CloseHandle(*at);
-      readers.erase(at);
-      return;
-    }
-  }
+HANDLE stop_event() {
+  return stopped;
 }
 
 const std::atomic<bool>& stop_on_interrupts() {
+  if (!stopped) stopped = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(on_console_event, TRUE);
   return stop_requested_flag;
 }

@@ -1,0 +1,232 @@
+// zelvo-encode.exe as a script or a user runs it on Windows: the same
+// bytes as on Linux, held files refused at once, read-only files kept so,
+// Ctrl-Break leaving nothing behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/system/windows/wide_names.h"
+#include "tests/temp_dir.h"
+
+namespace zelvo {
+namespace {
+
+using testing::read_file;
+using testing::write_file;
+using testing::xor_reference;
+namespace fs = std::filesystem;
+
+struct Ran {
+  DWORD status = 0;
+  std::string out;
+  std::string err;
+};
+
+std::string drained(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    text.append(buffer, got);
+  return text;
+}
+
+// Where the build puts it, from this program's own folder.
+std::wstring program() {
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  return (fs::path(self).parent_path() / ZELVO_ENCODE_FROM_HERE).lexically_normal().wstring();
+}
+
+HANDLE inheritable(HANDLE handle) {
+  ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return handle;
+}
+
+// The program with its standard streams on pipes; with
+// CREATE_NEW_PROCESS_GROUP, a Ctrl-Break sent to it reaches it alone.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& arguments, DWORD flags = 0) {
+    std::wstring line = L"\"" + program() + L"\"";
+    for (const std::string& argument : arguments) line += L" \"" + wide(argument) + L"\"";
+    HANDLE out_read, out_write, err_read, err_write, in_read;
+    SECURITY_ATTRIBUTES plain{sizeof plain, nullptr, FALSE};
+    ::CreatePipe(&out_read, &out_write, &plain, 0);
+    ::CreatePipe(&err_read, &err_write, &plain, 0);
+    ::CreatePipe(&in_read, &in_write_, &plain, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritable(in_read);
+    startup.hStdOutput = inheritable(out_write);
+    startup.hStdError = inheritable(err_write);
+    PROCESS_INFORMATION process{};
+    started_ = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                nullptr, &startup, &process);
+    if (!started_) error_ = ::GetLastError();
+    ::CloseHandle(in_read);
+    ::CloseHandle(out_write);
+    ::CloseHandle(err_write);
+    process_ = process.hProcess;
+    id_ = process.dwProcessId;
+    if (process.hThread) ::CloseHandle(process.hThread);
+    out_reader_ = std::thread([this, out_read] {
+      ran_.out = drained(out_read);
+      ::CloseHandle(out_read);
+    });
+    err_reader_ = std::thread([this, err_read] {
+      ran_.err = drained(err_read);
+      ::CloseHandle(err_read);
+    });
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (process_) ::TerminateProcess(process_, 1);
+    finish();
+  }
+
+  bool started() const { return started_; }
+  DWORD error() const { return error_; }
+  DWORD id() const { return id_; }
+  bool running() const { return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+  Ran finish(const std::string& input = {}) {
+    if (in_write_) {
+      DWORD written = 0;
+      if (!input.empty()) {
+        ::WriteFile(in_write_, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+      }
+      ::CloseHandle(std::exchange(in_write_, nullptr));
+    }
+    if (process_) {
+      ::WaitForSingleObject(process_, 60000);
+      ::GetExitCodeProcess(process_, &ran_.status);
+      ::CloseHandle(std::exchange(process_, nullptr));
+    }
+    if (out_reader_.joinable()) out_reader_.join();
+    if (err_reader_.joinable()) err_reader_.join();
+    return ran_;
+  }
+
+ private:
+  bool started_ = false;
+  DWORD error_ = 0;
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+  HANDLE in_write_ = nullptr;
+  std::thread out_reader_;
+  std::thread err_reader_;
+  Ran ran_;
+};
+
+Ran run(const std::vector<std::string>& arguments, const std::string& input = {}) {
+  Child child(arguments);
+  EXPECT_TRUE(child.started()) << child.error() << " " << narrow(program());
+  return child.finish(input);
+}
+
+TEST(WindowsCommandLine, EncodesAndDecodesTheBytesTheLinuxBuildDoes) {
+  testing::TempDir dir;
+  const std::string data = testing::random_bytes(300000, 7);
+  write_file(dir / "a.bin", data);
+  // ş, i, f, r, e: its Windows-1254 bytes are the key.
+  write_file(dir / "pw",
+             "\xc5\x9f"
+             "ifre\n");
+  const std::string key =
+      "\xfe"
+      "ifre";
+  Ran ran = run({"--password-file", dir / "pw", dir / "a.bin"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_TRUE(read_file(dir / "a.bin.zvx") == xor_reference(data, key));
+  EXPECT_TRUE(read_file(dir / "a.bin") == data);
+  ran = run({"-d", "--password-file", dir / "pw", "-o", dir / "back", dir / "a.bin.zvx"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_TRUE(read_file(dir / "back") == data);
+  // A stream: standard input to standard output, as a pipe gives it.
+  ran = run({"--password-file", dir / "pw", "-"}, "stream me");
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out, xor_reference("stream me", key));
+}
+
+TEST(WindowsCommandLine, InPlaceAReadOnlyFileIsReplacedAndStaysReadOnly) {
+  testing::TempDir dir;
+  const std::string source = dir / "ro.txt";
+  write_file(source, "read only");
+  write_file(dir / "pw", "k\n");
+  ASSERT_TRUE(::SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_READONLY));
+  const Ran ran = run({"-i", "--password-file", dir / "pw", source});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(read_file(source), xor_reference("read only", "k"));
+  EXPECT_TRUE(::GetFileAttributesW(wide(source).c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  ::SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsCommandLine, AFileAnotherProgramHoldsIsRefusedAtOnce) {
+  testing::TempDir dir;
+  const std::string source = dir / "held.txt";
+  write_file(source, "held");
+  write_file(dir / "pw", "k\n");
+  const HANDLE writer =
+      ::CreateFileW(wide(source).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  for (const char* mode : {"-k", "-i"}) {
+    SCOPED_TRACE(mode);
+    const auto started = std::chrono::steady_clock::now();
+    const Ran ran = run({mode, "--password-file", dir / "pw", source});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(ran.status, 1u);
+    EXPECT_NE(ran.err.find("held.txt"), std::string::npos) << ran.err;
+  }
+  ::CloseHandle(writer);
+  EXPECT_EQ(read_file(source), "held");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// Ctrl-Break (Ctrl-C goes to the whole console) midway: the block being
+// written is finished, the temporary file goes, and the exit status says
+// how it ended.
+TEST(WindowsCommandLine, CtrlBreakMidwayLeavesNoTemporaryFile) {
+  testing::TempDir dir;
+  const std::string source = dir / "big.bin";
+  {
+    const std::string block = testing::random_bytes(1 << 20, 3);
+    std::string data;
+    for (int i = 0; i < 256; ++i) data += block;
+    write_file(source, data);
+  }
+  const std::string before = read_file(source);
+  write_file(dir / "pw", "k\n");
+  // A console of its own, which this test attaches to for the event.
+  Child child({"-i", "--password-file", dir / "pw", source},
+              CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP);
+  ASSERT_TRUE(child.started());
+  // Sent once the pass has begun to write: its temporary file is there.
+  while (child.running() && !fs::exists(source + "zelvo")) std::this_thread::yield();
+  if (!child.running()) GTEST_SKIP() << "the pass ended before it could be stopped";
+  ::FreeConsole();
+  if (!::AttachConsole(child.id())) GTEST_SKIP() << "no console to attach to: " << ::GetLastError();
+  const bool sent = ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, child.id());
+  const DWORD error = ::GetLastError();
+  ::FreeConsole();
+  // Wine sends none: ctrl_c_test.sh stops the program there as wine does.
+  if (!sent) GTEST_SKIP() << "no Ctrl-Break through the console: " << error;
+  const Ran ran = child.finish();
+  if (ran.status == 0) GTEST_SKIP() << "the pass completed before the event came";
+  EXPECT_EQ(ran.status, static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) << ran.err;
+  EXPECT_FALSE(fs::exists(source + "zelvo"));
+  EXPECT_TRUE(read_file(source) == before);
+}
+
+}  // namespace
+}  // namespace zelvo

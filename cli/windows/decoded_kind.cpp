@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "cli/i18n.h"
+
 namespace zelvo::cli {
 
 // There is no magic database on Windows to tell kinds apart by.

@@ -219,7 +219,7 @@ TEST(WindowsCommandLine, CtrlBreakMidwayLeavesNoTemporaryFile) {
   const bool sent = ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, child.id());
   const DWORD error = ::GetLastError();
   ::FreeConsole();
-  // Wine sends none: ctrl_c_test.sh stops the program there as wine does.
+  // Wine sends none: processes_test.sh stops the program as wine does.
   if (!sent) GTEST_SKIP() << "no Ctrl-Break through the console: " << error;
   const Ran ran = child.finish();
   if (ran.status == 0) GTEST_SKIP() << "the pass completed before the event came";

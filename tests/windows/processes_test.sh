@@ -1,6 +1,7 @@
 #!/bin/sh
-# Ctrl-C to zelvo-encode.exe under wine, which turns SIGINT into the
-# console's Ctrl-C. Midway through a pass: the block being written is
+# zelvo-encode.exe beside other processes under wine. A second program on
+# a file that a pass holds is refused at once. Ctrl-C, which wine gives
+# as SIGINT turned into the console's Ctrl-C: midway through a pass, the block being written is
 # finished, the temporary file goes, the source stays as it was, and the
 # status is STATUS_CONTROL_C_EXIT (0xC000013A, of which a POSIX parent
 # sees 58). While it waits for a password on a pipe: the wait ends so.
@@ -13,6 +14,19 @@ cd "$work" || exit 1
 head -c 300000000 /dev/urandom > big.bin
 cp big.bin big.orig
 printf 'k\n' > pw
+failed=0
+
+# Held in place by one pass: neither read nor replaced by another.
+wine "$program" -i --password-file pw big.bin &
+first=$!
+while [ ! -e big.binzelvo ] && kill -0 "$first" 2>/dev/null; do sleep 0.05; done
+if [ -e big.binzelvo ]; then
+  wine "$program" -c --password-file pw big.bin > /dev/null 2> err.txt
+  [ $? -eq 1 ] && grep -q 'in use' err.txt || { cat err.txt; echo "a second pass got in"; failed=1; }
+fi
+wait "$first" || { echo "the first pass failed"; failed=1; }
+cp big.orig big.bin
+
 wine "$program" -i --password-file pw big.bin 2> err.txt &
 child=$!
 # Sent once the pass is writing: its temporary file is there.
@@ -22,7 +36,6 @@ kill -INT "$child"
 wait "$child"
 status=$?
 cat err.txt
-failed=0
 [ "$status" -eq 58 ] || { echo "status $status, not 58"; failed=1; }
 [ ! -e big.binzelvo ] || { echo "the temporary file stayed"; failed=1; }
 cmp -s big.bin big.orig || { echo "the source changed"; failed=1; }

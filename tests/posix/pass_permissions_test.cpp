@@ -161,7 +161,7 @@ TEST(PassPermissions, InPlaceAsRootTheFileKeepsItsOwnerGroupAndSetIdBits) {
 // its own: a replacement then keeps the replaced file's group and mode.
 TEST(PassPermissions, ARefusedChangeOfOwnerFallsBackToTheGroupAndIsNoError) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to make a user of two groups";
-  testing::TempDir dir;
+  testing::TempDir dir(testing::TempDir::Reach::everyone);
   ::chmod(dir.path().c_str(), 0777);
   const std::string model = dir / "theirs";
   write_file(model, "data");

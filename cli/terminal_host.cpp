@@ -1,16 +1,15 @@
 #include "cli/terminal_host.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 #include "cli/i18n.h"
 #include "cli/printable.h"
 #include "cli/terminal_width.h"
 #include "engine/encoding_pass.h"
+#include "engine/system/streams.h"
 
 namespace zelvo::cli {
 namespace {
@@ -25,8 +24,9 @@ std::string clock_text(double seconds) {
   return text;
 }
 
+// A lost progress line is no failure of the pass.
 void to_standard_error(const std::string& text) {
-  (void)!::write(STDERR_FILENO, text.data(), text.size());
+  (void)write_stream(standard_error(), std::as_bytes(std::span(text)), nullptr);
 }
 
 // A line drawn and not yet ended.

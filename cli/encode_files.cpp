@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -25,6 +24,7 @@
 #include "engine/stream_pass.h"
 #include "engine/system/stop_requests.h"
 #include "engine/system/streams.h"
+#include "paths/path_text.h"
 
 namespace zelvo::cli {
 namespace {
@@ -65,7 +65,7 @@ std::string version_text() {
 }
 
 bool ends_with_suffix(const std::string& file, const std::string& suffix) {
-  const std::string name = std::filesystem::path(file).filename().string();
+  const std::string name = Dosya_Adi(file);
   return name.size() > suffix.size() && name.ends_with(suffix);
 }
 

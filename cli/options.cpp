@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/i18n.h"
+#include "paths/path_text.h"
 
 namespace zelvo::cli {
 
@@ -100,8 +101,9 @@ Options parse_options(int argc, char** argv) {
       case 'S':
         options.suffix = optarg;
         if (options.suffix.empty()) throw UsageError(_("the suffix may not be empty"));
-        // It is added to a name: with a '/' it would name another folder.
-        if (options.suffix.find('/') != std::string::npos) {
+        // It is added to a name: with a separator it would name another
+        // folder.
+        if (options.suffix.find_first_of(std::string("/") + kSeparator) != std::string::npos) {
           throw UsageError(_("the suffix may not hold a '/'"));
         }
         break;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -26,9 +25,14 @@ unsigned random_tag() {
   return source();
 }
 
+// By the path's text, byte for byte: "." for a bare name, the root or a
+// drive's root as itself.
 std::string folder_of(const std::string& path) {
-  const auto folder = std::filesystem::path(path).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+  std::string folder = Klasor_Yolu(path);
+  if (folder.empty()) return ".";
+  const bool root = folder.size() == 1 || folder.ends_with(std::string(":") + kSeparator);
+  if (!root) folder.pop_back();
+  return folder;
 }
 
 bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
@@ -112,7 +116,7 @@ std::string temporary_path(const std::string& destination, std::string_view tag)
   const std::string ending = hashed + tail;
   std::size_t kept = name.size();
   while (kept > 0 && (!name_fits(std::string(name.substr(0, kept)) + ending) ||
-                      continues_a_character(name[kept]))) {
+                      (kept < name.size() && continues_a_character(name[kept])))) {
     --kept;
   }
   return destination.substr(0, name_at + kept) + ending;

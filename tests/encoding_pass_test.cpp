@@ -9,6 +9,7 @@
 
 #include "bench/trace_host.h"
 #include "engine/io_error.h"
+#include "paths/path_text.h"
 #include "tests/temp_dir.h"
 
 namespace zelvo {
@@ -230,9 +231,15 @@ TEST(EncodingPass, MissingFilesAndFoldersGiveTheirCodes) {
     std::string destination;
     int code;
   };
+  const auto under = [&](std::initializer_list<const char*> names) {
+    std::string path = dir.path().string();
+    for (const char* name : names) path += kSeparator + std::string(name);
+    return path;
+  };
   for (const Case& c :
-       {Case{dir / "absent", dir / "out", 2}, Case{dir / "no/such/in", dir / "out", 3},
-        Case{dir / "in", dir / "no/such/out", 3}, Case{dir / "in", dir / "in/out", 3}}) {
+       {Case{dir / "absent", dir / "out", 2}, Case{under({"no", "such", "in"}), dir / "out", 3},
+        Case{dir / "in", under({"no", "such", "out"}), 3},
+        Case{dir / "in", under({"in", "out"}), 3}}) {
     SCOPED_TRACE(c.source + " -> " + c.destination);
     try {
       TracedPass(c.source, c.destination, "k");

@@ -557,6 +557,14 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
               fs::path(destination).parent_path());
     EXPECT_LE(fs::path(temporary_path(destination)).filename().string().size(), 255u);
   }
+  // A name cut short is cut between characters: "ş" is two bytes.
+  std::string turkish;
+  for (int i = 0; i < 300; ++i) turkish += "\xc5\x9f";
+  const std::string cut = Dosya_Adi(temporary_path(sep + "d" + sep + turkish));
+  const std::size_t kept = cut.find('~');
+  ASSERT_NE(kept, std::string::npos);
+  EXPECT_EQ(kept % 2, 0u) << cut;
+  EXPECT_EQ(cut.substr(0, kept), turkish.substr(0, kept));
   // Two long names that differ only past the part kept get two names.
   EXPECT_NE(temporary_path(sep + "d" + sep + std::string(254, 'n') + "a"),
             temporary_path(sep + "d" + sep + std::string(254, 'n') + "b"));

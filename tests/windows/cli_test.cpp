@@ -148,7 +148,9 @@ TEST(WindowsCommandLine, EncodesAndDecodesTheBytesTheLinuxBuildDoes) {
   EXPECT_EQ(ran.status, 0u) << ran.err;
   EXPECT_TRUE(read_file(dir / "a.bin.zvx") == xor_reference(data, key));
   EXPECT_TRUE(read_file(dir / "a.bin") == data);
-  ran = run({"-d", "--password-file", dir / "pw", "-o", dir / "back", dir / "a.bin.zvx"});
+  // A '/' in a path is the separator, as everywhere on Windows.
+  ran = run({"-d", "--password-file", dir / "pw", "-o", dir.path().string() + "/back",
+             dir / "a.bin.zvx"});
   EXPECT_EQ(ran.status, 0u) << ran.err;
   EXPECT_TRUE(read_file(dir / "back") == data);
   // A stream: standard input to standard output, as a pipe gives it.

@@ -33,10 +33,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
-int stopped_status() {
-  return stopped_exit_status();
-}
-
 void say(const std::string& message) {
   clear_progress_line();
   std::cerr << "zelvo-encode: " << message << '\n';
@@ -141,7 +137,7 @@ class Run {
     } catch (const PassInterrupted&) {
       if (progress_) std::cerr << '\n';
       report(file, _("interrupted"));
-      status_ = stopped_status();
+      status_ = stopped_exit_status();
       return false;
     }
     return true;
@@ -343,7 +339,7 @@ int encode_files(int argc, char** argv) {
   } catch (const PassInterrupted&) {
     std::cerr << '\n';
     say(_("interrupted"));
-    return stopped_status();
+    return stopped_exit_status();
   }
 
   std::optional<DecodedKind> kinds;
@@ -370,7 +366,7 @@ int encode_files(int argc, char** argv) {
   run.end();
   wipe(key);
   // A reader that went away ends the run like the other signals.
-  if (cut_short || run.cut_short() || stopped_by_closed_reader()) return stopped_status();
+  if (cut_short || run.cut_short() || stopped_by_closed_reader()) return stopped_exit_status();
   return run.status();
 }
 

@@ -70,23 +70,13 @@ void fail(FileSystem& fs, std::intptr_t result, const std::string& path, IoStep 
   throw IoError::from_system_error(error, folder_missing).about(path, step, error);
 }
 
-int checked(FileSystem& fs, int result, const std::string& path, IoStep step) {
-  if (result < 0) fail(fs, result, path, step);
-  return result;
-}
-
-FileHandle opened(FileSystem& fs, FileHandle result, const std::string& path, IoStep step) {
-  if (result < 0) fail(fs, result, path, step);
-  return result;
-}
-
 File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
                  const FileStatus* looked_up) {
   const auto named = looked_up ? std::optional(*looked_up) : fs.status(path, true);
   if (named && named->kind != FileKind::regular) {
     throw IoError(5).about(path, IoStep::not_regular);
   }
-  File input(fs, opened(fs, fs.open_for_reading(path), path, IoStep::open_source), path);
+  File input(fs, checked(fs, fs.open_for_reading(path), path, IoStep::open_source), path);
   status = status_of(fs, input, IoStep::open_source);
   if (status.kind != FileKind::regular) throw IoError(5).about(path, IoStep::not_regular);
   return input;
@@ -238,7 +228,7 @@ bool Output::open(PassHost& host) {
     fd = fs_.create_new(temporary_, readable_as);
   }
   // Named by the destination: the temporary name is this program's affair.
-  file_.emplace(fs_, opened(fs_, fd, plan_.destination, IoStep::create_output), plan_.destination);
+  file_.emplace(fs_, checked(fs_, fd, plan_.destination, IoStep::create_output), plan_.destination);
   temporary_created_ = true;
   hold_lock(fs_, *file_, LockMode::exclusive);
   return true;

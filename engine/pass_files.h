@@ -17,23 +17,27 @@ namespace zelvo {
 // Throws the IoError of a seam call's failed result, about the path.
 [[noreturn]] void fail(FileSystem& fs, std::intptr_t result, const std::string& path,
                        IoStep step = IoStep::unknown);
-int checked(FileSystem& fs, int result, const std::string& path, IoStep step = IoStep::unknown);
-// The same for an open's result: the file, when it opened.
-FileHandle opened(FileSystem& fs, FileHandle result, const std::string& path, IoStep step);
+// A seam call's result (a count, or an open's file) when it did not fail.
+template <typename Result>
+Result checked(FileSystem& fs, Result result, const std::string& path,
+               IoStep step = IoStep::unknown) {
+  if (result < 0) fail(fs, result, path, step);
+  return result;
+}
 
 // An open file that is closed on every path; close() reports, the
 // destructor (reached only when something already failed) does not.
 class File {
  public:
   File(FileSystem& fs, FileHandle handle, std::string path)
-      : fs_(&fs), fd_(handle), path_(std::move(path)) {}
+      : fs_(&fs), handle_(handle), path_(std::move(path)) {}
   File(File&& other) noexcept
-      : fs_(other.fs_), fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+      : fs_(other.fs_), handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
   File& operator=(File&& other) noexcept {
     if (this != &other) {
       release();
       fs_ = other.fs_;
-      fd_ = std::exchange(other.fd_, -1);
+      handle_ = std::exchange(other.handle_, -1);
       path_ = std::move(other.path_);
     }
     return *this;
@@ -41,17 +45,17 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File() { release(); }
-  FileHandle handle() const { return fd_; }
+  FileHandle handle() const { return handle_; }
   const std::string& path() const { return path_; }
-  void close() { checked(*fs_, fs_->close(std::exchange(fd_, -1)), path_); }
+  void close() { checked(*fs_, fs_->close(std::exchange(handle_, -1)), path_); }
 
  private:
   void release() {
-    if (fd_ >= 0) fs_->close(std::exchange(fd_, -1));
+    if (handle_ >= 0) fs_->close(std::exchange(handle_, -1));
   }
 
   FileSystem* fs_;
-  FileHandle fd_;
+  FileHandle handle_;
   std::string path_;
 };
 

@@ -62,7 +62,7 @@ TEST(PassFaults, WhereOpenFilesCannotBeRenamedOverTheyAreClosedJustBeforeTheRena
   for (const std::string& destination : {source, other}) {
     SCOPED_TRACE(destination);
     RecordingFileSystem files;
-    files.renames_or_removes_open_files_ = false;
+    files.held_files_stay_in_place = true;
     ASSERT_TRUE(run_pass(files, source, destination));
     EXPECT_EQ(files.open_files, 0);
     const auto rename = std::find_if(files.calls.begin(), files.calls.end(),

@@ -103,10 +103,10 @@ class RecordingFileSystem : public FileSystem {
                [&] { return real_.take_permissions(fd, model); });
   }
   bool renames_or_removes_open_files() const override {
-    return renames_or_removes_open_files_ && real_.renames_or_removes_open_files();
+    return !held_files_stay_in_place && real_.renames_or_removes_open_files();
   }
   // Stands for a system that cannot rename a file that is open (Windows).
-  bool renames_or_removes_open_files_ = true;
+  bool held_files_stay_in_place = false;
   std::string resolve(const std::string& path) override { return real_.resolve(path); }
 
   bool called(const std::string& prefix) const {

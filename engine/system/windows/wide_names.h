@@ -10,6 +10,10 @@
 namespace zelvo {
 
 std::wstring wide(std::string_view utf8);
+
+// The length of the UTF-8 sequence that starts with `lead`; 0 for a byte
+// that starts none.
+std::size_t utf8_sequence_length(unsigned char lead);
 std::string narrow(std::wstring_view utf16);
 
 // A path as the wide calls take it: one longer than the old limit of 260

@@ -3,21 +3,12 @@
 #include <windows.h>
 
 #include "engine/secrets.h"
+#include "engine/system/windows/wide_names.h"
 
 namespace zelvo {
 namespace {
 
 constexpr UINT kTurkish = 1254;
-
-// The length of the UTF-8 sequence that starts with `lead`; 0 for a byte
-// that starts none.
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xc2 && lead < 0xe0) return 2;
-  if (lead >= 0xe0 && lead < 0xf0) return 3;
-  if (lead >= 0xf0 && lead < 0xf5) return 4;
-  return 0;
-}
 
 // The code page's byte of one character, when it has one.
 std::optional<char> byte_of(std::string_view character) {
@@ -47,7 +38,7 @@ std::optional<std::string> windows_1254_bytes(std::string_view utf8,
   std::string bytes;
   bytes.reserve(utf8.size());  // never longer than the UTF-8
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t length = sequence_length(static_cast<unsigned char>(utf8[at]));
+    const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(utf8[at]));
     const std::optional<char> byte =
         length != 0 && at + length <= utf8.size() ? byte_of(utf8.substr(at, length)) : std::nullopt;
     if (!byte) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/system/file_system.h"
+#include "paths/path_text.h"
 
 namespace zelvo::testing {
 
@@ -26,17 +27,25 @@ class RecordingFileSystem : public FileSystem {
   std::function<void(const std::string& call)> before;
   // When set, no read gives more bytes than this, as some file systems do.
   std::size_t read_cap = 0;
+  // When set, every name is cut to this many bytes on its way to the real
+  // file system, as some file systems cut them without a word; the log
+  // keeps the names the pass gave.
+  std::size_t name_cap = 0;
   std::vector<std::string> calls;
   int open_files = 0;
 
   FileHandle open_for_reading(const std::string& path) override {
-    return track(run("open_read " + path, [&] { return real_.open_for_reading(path); }));
+    return track(run("open_read " + path, [&] { return real_.open_for_reading(cut(path)); }));
   }
   FileHandle open_existing(const std::string& path) override {
-    return track(run("open " + path, [&] { return real_.open_existing(path); }));
+    return track(run("open " + path, [&] { return real_.open_existing(cut(path)); }));
+  }
+  FileHandle open_unfollowed(const std::string& path) override {
+    return track(run("open_unfollowed " + path, [&] { return real_.open_unfollowed(cut(path)); }));
   }
   FileHandle create_new(const std::string& path, const FileStatus* readable_as) override {
-    return track(run("create_new " + path, [&] { return real_.create_new(path, readable_as); }));
+    return track(
+        run("create_new " + path, [&] { return real_.create_new(cut(path), readable_as); }));
   }
   int lock(FileHandle fd, LockMode mode) override {
     const char* kind = mode == LockMode::exclusive ? "lock " : "lock_shared ";
@@ -76,21 +85,20 @@ class RecordingFileSystem : public FileSystem {
                [&] { return real_.start_writeback(fd, offset, length); });
   }
   int sync_folder(const std::string& folder) override {
-    return run("sync_folder " + folder, [&] { return real_.sync_folder(folder); });
+    return run("sync_folder " + folder, [&] { return real_.sync_folder(cut(folder)); });
   }
   int remove(const std::string& path) override {
-    return run("remove " + path, [&] { return real_.remove(path); });
+    return run("remove " + path, [&] { return real_.remove(cut(path)); });
   }
   int rename(const std::string& from, const std::string& to) override {
-    return run("rename " + from + " " + to, [&] { return real_.rename(from, to); });
+    return run("rename " + from + " " + to, [&] { return real_.rename(cut(from), cut(to)); });
   }
   int rename_new(const std::string& from, const std::string& to) override {
-    return run("rename " + from + " " + to, [&] { return real_.rename_new(from, to); });
+    return run("rename " + from + " " + to, [&] { return real_.rename_new(cut(from), cut(to)); });
   }
-  std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
-    const std::lock_guard lock(mutex_);
-    calls.push_back("status " + path);
-    return real_.status(path, follow_links);
+  using FileSystem::status;
+  int status(const std::string& path, bool follow_links, FileStatus& status) override {
+    return run("status " + path, [&] { return real_.status(cut(path), follow_links, status); });
   }
   int status(FileHandle fd, FileStatus& status) override {
     const std::unique_lock lock(mutex_);
@@ -107,7 +115,7 @@ class RecordingFileSystem : public FileSystem {
   }
   // Stands for a system that cannot rename a file that is open (Windows).
   bool held_files_stay_in_place = false;
-  std::string resolve(const std::string& path) override { return real_.resolve(path); }
+  std::string resolve(const std::string& path) override { return real_.resolve(cut(path)); }
 
   bool called(const std::string& prefix) const {
     for (const auto& call : calls) {
@@ -128,6 +136,11 @@ class RecordingFileSystem : public FileSystem {
       }
     }
     return call();
+  }
+  std::string cut(const std::string& path) const {
+    if (name_cap == 0) return path;
+    const std::size_t name_at = path.rfind(kSeparator) + 1;  // 0 without a folder
+    return path.substr(0, std::min(path.size(), name_at + name_cap));
   }
   FileHandle track(FileHandle fd) {
     if (fd >= 0) ++open_files;

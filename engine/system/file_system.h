@@ -25,6 +25,10 @@ struct FileStatus {
   // What the file lets others do, as its system keeps it: the permission
   // bits on POSIX, the attributes (read-only, hidden, ...) on Windows.
   std::uint32_t permissions = 0;
+  // Kept from being written whoever asks: no write bit for its owner on
+  // POSIX (root may write it all the same), the read-only attribute on
+  // Windows.
+  bool read_only = false;
   std::int64_t size = 0;
   std::uint64_t device = 0;  // the file system, or the volume's serial
   std::uint64_t inode = 0;   // the file on it
@@ -45,6 +49,10 @@ class FileSystem {
   virtual FileHandle open_for_reading(const std::string& path) = 0;
   // Opens an existing file for reading and writing.
   virtual FileHandle open_existing(const std::string& path) = 0;
+  // Opens a file for reading as the name itself has it, never what a link
+  // there points to: a link fails (ELOOP) where the system cannot open one
+  // as itself, and is opened as a link (its status says so) where it can.
+  virtual FileHandle open_unfollowed(const std::string& path) = 0;
   // Creates a new file, never through a link standing at its name: fails
   // with EEXIST when the name is taken. Readable by the user alone, or,
   // with `readable_as`, by no more than can read that file.
@@ -77,9 +85,16 @@ class FileSystem {
   // (Windows, wine), the pass lets go of the files it holds just before.
   virtual bool renames_or_removes_open_files() const = 0;
 
-  virtual std::optional<FileStatus> status(const std::string& path, bool follow_links) = 0;
-  // Fills `status` for an open file; 0, or a system error.
+  // Fills `status` for the file a path names, or for an open file; 0, or a
+  // system error.
+  virtual int status(const std::string& path, bool follow_links, FileStatus& status) = 0;
   virtual int status(FileHandle file, FileStatus& status) = 0;
+  // The same for a path, empty on any failure, where why does not matter.
+  std::optional<FileStatus> status(const std::string& path, bool follow_links) {
+    FileStatus found;
+    if (status(path, follow_links, found) < 0) return std::nullopt;
+    return found;
+  }
   // Gives the file the owner and permissions of `model`, so far as the
   // user may; a refused owner leaves the file the user's own.
   virtual int take_permissions(FileHandle file, const FileStatus& model) = 0;

@@ -52,6 +52,9 @@ class PosixFileSystem final : public FileSystem {
     return open_file(path, O_RDONLY);
   }
   FileHandle open_existing(const std::string& path) override { return open_file(path, O_RDWR); }
+  FileHandle open_unfollowed(const std::string& path) override {
+    return open_file(path, O_RDONLY | O_NOFOLLOW);
+  }
   // The mode is narrowed by the umask too, as cp gives.
   FileHandle create_new(const std::string& path, const FileStatus* readable_as) override {
     const mode_t mode = readable_as ? readable_as->permissions & 0777 : S_IRUSR | S_IWUSR;
@@ -161,18 +164,21 @@ class PosixFileSystem final : public FileSystem {
     return retried([&] { return ::unlinkat(old_place.folder, old_place.name, 0); });
   }
 
-  std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
+  using FileSystem::status;
+  int status(const std::string& path, bool follow_links, FileStatus& status) override {
     struct stat st {};
     const Place at = place(path);
-    if (::fstatat(at.folder, at.name, &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-      return std::nullopt;
-    }
-    return file_status_of(st);
+    const int flags = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
+    const int found = retried([&] { return ::fstatat(at.folder, at.name, &st, flags); });
+    if (found < 0) return found;
+    status = file_status_of(st);
+    return 0;
   }
 
   int status(FileHandle fd, FileStatus& status) override {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return -errno;
+    const int found = retried([&] { return ::fstat(fd, &st); });
+    if (found < 0) return found;
     status = file_status_of(st);
     return 0;
   }
@@ -229,6 +235,7 @@ FileStatus file_status_of(const struct stat& st) {
     status.kind = FileKind::symlink;
   }
   status.permissions = st.st_mode & 07777;
+  status.read_only = (st.st_mode & S_IWUSR) == 0;
   status.size = st.st_size;
   status.device = st.st_dev;
   status.inode = st.st_ino;

@@ -15,16 +15,32 @@ struct IconvCloser {
   void operator()(void* handle) const { iconv_close(static_cast<iconv_t>(handle)); }
 };
 
+// The C library loads its converter on the first use, and reports any
+// failure to load it (a read interrupted by a signal, a read error) as it
+// reports a converter it does not have, EINVAL: a failure that passes is
+// gone at the next try.
+constexpr int kConverterTries = 3;
+
+iconv_t converter() {
+  iconv_t handle = reinterpret_cast<iconv_t>(-1);
+  for (int tries = 0; handle == reinterpret_cast<iconv_t>(-1) && tries < kConverterTries; ++tries) {
+    handle = iconv_open("CP1254", "UTF-8");
+    if (handle == reinterpret_cast<iconv_t>(-1) && errno != EINVAL && errno != EINTR) break;
+  }
+  if (handle != reinterpret_cast<iconv_t>(-1)) return handle;
+  // EINVAL names no cause here: its words, "Invalid argument", would blame
+  // the caller.
+  const std::string why = errno == EINVAL
+                              ? "the C library has no converter for it or could not load it"
+                              : std::strerror(errno);
+  throw CodePageUnavailable("no conversion to the Turkish Windows code page (1254): " + why);
+}
+
 }  // namespace
 
 std::optional<std::string> windows_1254_bytes(std::string_view utf8,
                                               std::size_t* unconvertible_at) {
-  const iconv_t handle = iconv_open("CP1254", "UTF-8");
-  if (handle == reinterpret_cast<iconv_t>(-1)) {
-    throw CodePageUnavailable(
-        std::string("no conversion to the Turkish Windows code page (1254): ") +
-        std::strerror(errno));
-  }
+  const iconv_t handle = converter();
   const std::unique_ptr<void, IconvCloser> closer(handle);
 
   // iconv takes a writable input: the copy, like the output, is wiped.

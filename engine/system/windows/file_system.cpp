@@ -52,6 +52,7 @@ FileStatus status_from(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
     status.kind = FileKind::regular;
   }
   status.permissions = info.dwFileAttributes;
+  status.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   status.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 |
                                           info.nFileSizeLow);
   status.device = info.dwVolumeSerialNumber;
@@ -95,6 +96,13 @@ class WindowsFileSystem final : public FileSystem {
   FileHandle open_existing(const std::string& path) override {
     return file_of(::CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
+  }
+
+  // A link or a junction is opened as itself: its status says so. Shared
+  // as a read is, so that a pass holding the file keeps this one out.
+  FileHandle open_unfollowed(const std::string& path) override {
+    return file_of(::CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   }
 
   // CREATE_NEW fails on any name that is taken; the name itself is looked
@@ -218,19 +226,19 @@ class WindowsFileSystem final : public FileSystem {
   bool renames_or_removes_open_files() const override { return false; }
 
   // Opened for its attributes alone, which no share mode refuses.
-  std::optional<FileStatus> status(const std::string& path, bool follow_links) override {
+  using FileSystem::status;
+  int status(const std::string& path, bool follow_links, FileStatus& status) override {
     const DWORD flags =
         FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     const HANDLE handle = ::CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE) return last_system_error();
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
-    std::optional<FileStatus> status;
-    if (known) status = status_from(handle, info);
+    const int found = ::GetFileInformationByHandle(handle, &info) ? 0 : last_system_error();
+    if (found == 0) status = status_from(handle, info);
     ::CloseHandle(handle);
-    return status;
+    return found;
   }
 
   int status(FileHandle file, FileStatus& status) override {

@@ -41,6 +41,17 @@ std::string describe(const IoError& error) {
                     file.c_str(), printable(error.kept()).c_str());
     case IoStep::folder_sync:
       return with_cause(_("%s is replaced, but its folder could not be synced: %s"));
+    case IoStep::lock:
+      return with_cause(_("cannot lock %s: %s"));
+    case IoStep::held_by_other:
+      return format(_("%s: in use by another program -- unchanged"), file.c_str());
+    case IoStep::source_changed:
+      return format(_("%s: changed size while it was read -- not encoded"), file.c_str());
+    case IoStep::source_replaced:
+      return format(_("%s: replaced by another file while it was read -- not encoded"),
+                    file.c_str());
+    case IoStep::recheck_source:
+      return with_cause(_("cannot check %s again before replacing it: %s"));
     case IoStep::unknown:
       break;
   }

@@ -24,15 +24,19 @@ void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key
   }
   KeyStream key_stream(key);
   // No larger than the file: a small file's buffer costs little to clear.
-  WipedBuffer buffer(static_cast<std::size_t>(
-      std::clamp<std::int64_t>(size, 1, static_cast<std::int64_t>(kBlockSize))));
+  // A file that says it has no bytes (those of /proc and /sys say so) is
+  // read to its end, a block at a time.
+  const bool to_the_end = size == 0;
+  WipedBuffer buffer(to_the_end ? kBlockSize
+                                : static_cast<std::size_t>(std::min<std::int64_t>(
+                                      size, static_cast<std::int64_t>(kBlockSize))));
   double first_block_duration = 0;
   std::int64_t done = 0;
   for (bool last = false, first = true; !last; first = false) {
     const double start = first ? clock() : 0;
     // Once the size the file had is read, the turn that finds its end needs
     // no read of its own.
-    const long read = done == size ? 0 : fs.read(files.input, buffer.span());
+    const long read = done == size && !to_the_end ? 0 : fs.read(files.input, buffer.span());
     if (read < 0) fail(fs, read, files.input_path, IoStep::read);
     done += read;
     const std::span<std::byte> data = buffer.span().first(static_cast<std::size_t>(read));

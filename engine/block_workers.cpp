@@ -209,7 +209,7 @@ void encode_alternating(FileSystem& fs, const BlockFiles& files, std::string_vie
     // leave the output with a gap: not what was read.
     const std::uint64_t end =
         std::max(work.workers[0].data_blocks_end, work.workers[1].data_blocks_end);
-    if (end > reported) throw IoError(kFileInUse).about(files.input_path, IoStep::in_use);
+    if (end > reported) throw IoError(kFileInUse).about(files.input_path, IoStep::source_changed);
     return;
   }
   // The first failure in block order is the pass's.

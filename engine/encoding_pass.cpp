@@ -36,6 +36,8 @@ std::int32_t block_count(std::int64_t size) {
 bool sifrele(PassHost& host, const std::string& source, const std::string& destination,
              std::string_view key, const PassEnvironment& environment) {
   if (key.empty()) throw std::invalid_argument("the key is empty");
+  check_name(source, IoStep::open_source);
+  check_name(destination, IoStep::create_output);
   const StackWipedAtTheEnd wiped;
   FileSystem& fs = environment.file_system ? *environment.file_system : real_file_system();
   const DayClock clock = environment.clock ? environment.clock : DayClock(monotonic_day_fraction);

@@ -23,6 +23,12 @@ enum class IoStep {
   gone,         // the output's every name went while it was written
   source_gone,  // in place, the source was removed while it was read
   folder_sync,  // the file is replaced, but its folder could not be synced
+
+  lock,             // the lock failed for another reason than another pass holding it
+  held_by_other,    // another program keeps the file from being opened (a lease, a share mode)
+  source_changed,   // the source grew or shrank while it was read
+  source_replaced,  // in place, the source's name came to name another file meanwhile
+  recheck_source,   // in place, the source's name could not be looked up again at the end
 };
 
 class IoError : public std::runtime_error {

@@ -35,8 +35,17 @@ std::string folder_of(const std::string& path) {
   return folder;
 }
 
+bool same_file(const FileStatus& a, const FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
 bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
-  return b && a.device == b->device && a.inode == b->inode;
+  return b && same_file(a, *b);
+}
+
+// A file system that has no locks is worked unlocked.
+bool no_locks_here(int result) {
+  return result == -ENOLCK || result == -EOPNOTSUPP || result == -ENOSYS;
 }
 
 // An open file's status; a failure is the step's, with the system's reason.
@@ -60,8 +69,9 @@ bool continues_a_character(char c) {
 
 void fail(FileSystem& fs, std::intptr_t result, const std::string& path, IoStep step) {
   const int error = static_cast<int>(-result);
-  // Where the system refuses to open a file that another program holds.
-  if (error == EWOULDBLOCK) throw IoError(kFileInUse).about(path, IoStep::in_use, error);
+  // Where the system refuses to open a file that another program holds: a
+  // lease on Linux, a share mode on Windows (where a pass is one of them).
+  if (error == EWOULDBLOCK) throw IoError(kFileInUse).about(path, IoStep::held_by_other, error);
   bool folder_missing = false;
   if (error == ENOENT) {
     const auto folder = fs.status(folder_of(path), true);
@@ -70,8 +80,13 @@ void fail(FileSystem& fs, std::intptr_t result, const std::string& path, IoStep 
   throw IoError::from_system_error(error, folder_missing).about(path, step, error);
 }
 
+void check_name(const std::string& path, IoStep step) {
+  if (path.find('\0') != std::string::npos) throw IoError(3).about(path, step);
+}
+
 File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
                  const FileStatus* looked_up) {
+  check_name(path, IoStep::open_source);
   const auto named = looked_up ? std::optional(*looked_up) : fs.status(path, true);
   if (named && named->kind != FileKind::regular) {
     throw IoError(5).about(path, IoStep::not_regular);
@@ -85,11 +100,7 @@ File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
 void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
   const int locked = fs.lock(file.handle(), mode);
   if (locked == -EWOULDBLOCK) throw IoError(kFileInUse).about(file.path(), IoStep::in_use);
-  // A file system that has no locks is worked unlocked; any other failure
-  // is one.
-  if (locked < 0 && locked != -ENOLCK && locked != -EOPNOTSUPP && locked != -ENOSYS) {
-    fail(fs, locked, file.path(), IoStep::in_use);
-  }
+  if (locked < 0 && !no_locks_here(locked)) fail(fs, locked, file.path(), IoStep::lock);
 }
 
 std::string temporary_path(const std::string& destination, std::string_view tag) {
@@ -148,31 +159,81 @@ Output::Output(FileSystem& fs, OutputPlan plan, const FileStatus& source)
       temporary_(temporary_path(plan_.destination)) {}
 
 Output::~Output() {
-  // An output under its temporary name that did not take its place goes.
+  // An output under its temporary name that did not take its place goes;
+  // only the file this pass made, never one that took its name since (the
+  // source itself, renamed there).
   if (temporary_created_) {
     file_.reset();
-    fs_.remove(temporary_);
+    FileStatus named;
+    if (created_ && fs_.status(temporary_, false, named) == 0 && same_file(*created_, named)) {
+      fs_.remove(temporary_);
+    }
   }
 }
 
-// Opens a file that stands under the name, to ask about it; a file that
-// another pass holds is refused at once. Empty when there is none (or it
-// cannot be opened for writing: then it counts as absent).
-std::optional<File> Output::probe(PassHost& host, const std::string& path, bool& refused,
-                                  int* error) {
+// Opens the existing destination, to ask about it; one that another pass
+// holds is refused at once, and so is one that may not be written, even
+// by a user (root) whom its mode does not stop. Empty when it cannot be
+// opened for writing, with `error` saying why.
+std::optional<File> Output::probe(PassHost& host, bool& refused, int& error) {
+  const std::string& path = plan_.destination;
   const FileHandle fd = fs_.open_existing(path);
   if (fd < 0) {
-    if (error) *error = static_cast<int>(fd);
+    error = static_cast<int>(fd);
     return std::nullopt;
   }
   File existing(fs_, fd, path);
   // Swapped for a FIFO or a device since the plan: refused, not asked about.
   const FileStatus status = status_of(fs_, existing, IoStep::create_output);
   if (status.kind != FileKind::regular) throw IoError(5).about(path, IoStep::not_regular);
-  // The source is held by this pass already when it is also this file.
-  if (!same_file(source_, status)) hold_lock(fs_, existing, LockMode::exclusive);
+  if (status.read_only) throw IoError(5).about(path, IoStep::create_output, EACCES);
+  hold_lock(fs_, existing, LockMode::exclusive);
   refused = host.ask(std::string(kReplaceTitle), std::string(kReplaceText), path) != Answer::yes;
   return existing;
+}
+
+// What stands under the temporary name, looked at without following a
+// link and without opening anything but a regular file: that file, held
+// and locked, when no pass holds it; nothing when it is a link, a FIFO, a
+// device, a file this pass holds already under another name (the source,
+// the output it replaces), or cannot be read. A file that a pass holds
+// there is another pass's output to the same destination: this one ends
+// as in use, rather than race it to the name.
+std::optional<File> Output::hold_leftover(FileStatus& status) {
+  FileStatus named;
+  if (fs_.status(temporary_, false, named) < 0 || named.kind != FileKind::regular ||
+      same_file(source_, named) ||
+      (replaced_ && same_file(status_of(fs_, *replaced_, IoStep::create_output), named))) {
+    return std::nullopt;
+  }
+  const FileHandle fd = fs_.open_unfollowed(temporary_);
+  if (fd == -EWOULDBLOCK) {
+    throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use, EWOULDBLOCK);
+  }
+  if (fd < 0) return std::nullopt;
+  File leftover(fs_, fd, temporary_);
+  // Swapped since it was looked at: left alone.
+  if (fs_.status(fd, status) < 0 || status.kind != FileKind::regular || !same_file(named, status)) {
+    return std::nullopt;
+  }
+  if (fs_.lock(fd, LockMode::exclusive) == -EWOULDBLOCK) {
+    throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
+  }
+  return leftover;
+}
+
+// Removes the name of the leftover that was asked about, if it still names
+// that file (so never the source): false, with the name left alone, when
+// something else stands there now.
+bool Output::remove_leftover(const FileStatus& asked_about) {
+  // Held until its name is gone, where the system lets a held file go.
+  if (!fs_.renames_or_removes_open_files()) leftover_->close();
+  FileStatus named;
+  const bool same = fs_.status(temporary_, false, named) == 0 && same_file(asked_about, named);
+  if (same) checked(fs_, fs_.remove(temporary_), temporary_, IoStep::create_output);
+  if (leftover_->handle() >= 0) leftover_->close();
+  leftover_.reset();
+  return same;
 }
 
 bool Output::open(PassHost& host) {
@@ -187,7 +248,7 @@ bool Output::open(PassHost& host) {
     // that may not be written is not replaced by another either, just as
     // it would not be written over.
     int error = 0;
-    replaced_ = probe(host, plan_.destination, refused, &error);
+    replaced_ = probe(host, refused, error);
     if (!replaced_ && error != -ENOENT) {
       fail(fs_, error, plan_.destination, IoStep::create_output);
     }
@@ -201,26 +262,22 @@ bool Output::open(PassHost& host) {
   // that a private file does not give a readable output.
   const FileStatus* readable_as = plan_.in_place || replaced_ ? nullptr : &source_;
   FileHandle fd = fs_.create_new(temporary_, readable_as);
-  if (fd == -EEXIST && plan_.in_place && plan_.leftover_asked_about) {
-    // A leftover is asked about like any existing output. It is never
-    // opened for writing through what stands there, which may be a link to
-    // the source or to anybody's file: only the name goes, and the file is
-    // created anew.
-    if (std::optional<File> leftover = probe(host, temporary_, refused)) {
-      if (refused) {
-        leftover->close();
-        if (replaced_) replaced_->close();
-        return false;
-      }
-      // Held until its name is gone, where the system lets a held file go.
-      if (!fs_.renames_or_removes_open_files()) leftover->close();
-      checked(fs_, fs_.remove(temporary_), temporary_, IoStep::create_output);
-      if (leftover->handle() >= 0) leftover->close();
-      fd = fs_.create_new(temporary_, readable_as);
+  FileStatus found;
+  if (fd == -EEXIST) leftover_ = hold_leftover(found);
+  if (leftover_ && plan_.in_place && plan_.leftover_asked_about && !found.read_only) {
+    // In place a leftover of an earlier pass is asked about like any
+    // existing output. It is never written: only its name goes, and the
+    // file is created anew.
+    refused =
+        host.ask(std::string(kReplaceTitle), std::string(kReplaceText), temporary_) != Answer::yes;
+    if (refused) {
+      leftover_->close();
+      return false;
     }
+    if (remove_leftover(found)) fd = fs_.create_new(temporary_, readable_as);
   }
-  // A file this pass did not create keeps the name, and is neither asked
-  // about nor removed: the output takes a free name of its own beside it.
+  // Any other file there keeps the name, and is neither asked about nor
+  // removed: the output takes a free name of its own beside it.
   for (int tries = 0; fd == -EEXIST && tries < kFreeNameTries; ++tries) {
     char tag[10];
     std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(random_tag()));
@@ -230,6 +287,7 @@ bool Output::open(PassHost& host) {
   // Named by the destination: the temporary name is this program's affair.
   file_.emplace(fs_, checked(fs_, fd, plan_.destination, IoStep::create_output), plan_.destination);
   temporary_created_ = true;
+  created_ = status_of(fs_, *file_, IoStep::create_output);
   hold_lock(fs_, *file_, LockMode::exclusive);
   return true;
 }
@@ -250,17 +308,23 @@ void Output::finish(File& source) {
   // opened and locked (another pass that renamed its output over it): that
   // one is not replaced by what was read from the old.
   if (plan_.in_place) {
-    const auto named = fs_.status(plan_.destination, true);
-    if (!named) {
+    FileStatus named;
+    const int found = fs_.status(plan_.destination, true, named);
+    if (found == -ENOENT) {
       // The source was removed while it was read: the complete output is
       // all that is left of it, so it stays under its temporary name.
       temporary_created_ = false;
       throw IoError(2).about(plan_.destination, IoStep::source_gone).keeping(temporary_);
     }
+    // Unknown, the file under the name is not replaced.
+    if (found < 0) fail(fs_, found, plan_.destination, IoStep::recheck_source);
+    if (!same_file(source_, named)) {
+      throw IoError(kFileInUse).about(plan_.destination, IoStep::source_replaced);
+    }
     // Nor is a source that grew or shrank while it was read (a writer that
     // takes no lock): what was encoded is no longer all of it.
-    if (!same_file(source_, named) || named->size != source_.size) {
-      throw IoError(kFileInUse).about(plan_.destination, IoStep::in_use);
+    if (named.size != source_.size) {
+      throw IoError(kFileInUse).about(plan_.destination, IoStep::source_changed);
     }
   }
   // Where a held file cannot be renamed over, the pass lets go of its

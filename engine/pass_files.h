@@ -59,6 +59,11 @@ class File {
   std::string path_;
 };
 
+// Refuses a name that holds a NUL byte ("Invalid filename"), before any
+// file is touched: the system would take the name as ending there, and so
+// reach another file (the source itself, for its temporary name).
+void check_name(const std::string& path, IoStep step);
+
 // Opens the source for reading; a folder, FIFO or device is refused
 // before it is opened (by what `looked_up` says of its name, when the
 // caller has just looked). The source is only ever read: its mode never
@@ -119,8 +124,9 @@ class Output {
   void finish(File& source);
 
  private:
-  std::optional<File> probe(PassHost& host, const std::string& path, bool& refused,
-                            int* error = nullptr);
+  std::optional<File> probe(PassHost& host, bool& refused, int& error);
+  std::optional<File> hold_leftover(FileStatus& status);
+  bool remove_leftover(const FileStatus& asked_about);
 
   FileSystem& fs_;
   OutputPlan plan_;
@@ -128,6 +134,11 @@ class Output {
   std::string temporary_;
   std::optional<File> file_;
   std::optional<File> replaced_;  // an existing destination that the rename replaces
+  // A file no pass held under the temporary name, left alone but held by
+  // this pass, so that a second pass to the same destination finds it in
+  // use even though this one writes under a free name.
+  std::optional<File> leftover_;
+  std::optional<FileStatus> created_;  // the file this pass made under the temporary name
   bool temporary_created_ = false;
 };
 

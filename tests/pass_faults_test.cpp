@@ -397,27 +397,42 @@ TEST(PassFaults, RoomForTheOutputIsReservedBeforeAnythingIsWritten) {
   }
 }
 
+// A destination that may not be written is refused without a question:
+// when its opening says so (a user without the write right), and when only
+// its mode does (root, whom the mode does not stop, or wine run by root).
 TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
-  testing::TempDir dir;
-  write_file(dir / "src", "abc");
-  write_file(dir / "dst", "old");
-  RecordingFileSystem files;
-  // As a user without the write right would see it (tests may run as root).
-  files.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call == "open " + (dir / "dst") || call == "open_or_create " + (dir / "dst")) {
-      return -EACCES;
+  for (const bool by_its_mode : {false, true}) {
+    SCOPED_TRACE(by_its_mode ? "its mode" : "its opening");
+    testing::TempDir dir;
+    write_file(dir / "src", "abc");
+    write_file(dir / "dst", "old");
+    RecordingFileSystem files;
+    if (by_its_mode) {
+      fs::permissions(dir / "dst",
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    } else {
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (call == "open " + (dir / "dst")) return -EACCES;
+        return std::nullopt;
+      };
     }
-    return std::nullopt;
-  };
-  TraceHost host(nullptr, Answer::cancel);  // would refuse, were it asked
-  PassEnvironment environment{&files, {}};
-  try {
-    sifrele(host, dir / "src", dir / "dst", "k", environment);
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), 5);
+    std::ostringstream trace;
+    TraceHost host(&trace, Answer::yes);
+    PassEnvironment environment{&files, {}};
+    try {
+      sifrele(host, dir / "src", dir / "dst", "k", environment);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), 5);
+      EXPECT_EQ(error.step(), IoStep::create_output);
+      EXPECT_EQ(error.cause(), EACCES);
+    }
+    EXPECT_EQ(trace.str().find("ask"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "dst"), "old");
+    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+    fs::permissions(dir / "dst", fs::perms::owner_write, fs::perm_options::add);
   }
-  EXPECT_EQ(read_file(dir / "dst"), "old");
 }
 
 // In place, the source's name may be given to another file while the pass
@@ -425,52 +440,111 @@ TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
 // file is not replaced by an output of the old contents.
 TEST(PassFaults, InPlaceASourceNameThatNoLongerNamesTheReadFileIsNotReplaced) {
   SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS();
-  testing::TempDir dir;
   const std::string data = testing::random_bytes(2 * B + 3);
-  write_file(dir / "src", data);
-  RecordingFileSystem files;
-  files.fault = [&](const std::string& call) -> std::optional<long> {
-    if (call.starts_with("sync ")) {
-      write_file(dir / "newer", "another pass's result");
-      fs::rename(dir / "newer", dir / "src");
+  // Of another size, and of the same size: the file itself is compared.
+  for (const std::string& newer :
+       {std::string("another pass's result"), testing::random_bytes(data.size(), 7)}) {
+    SCOPED_TRACE(newer.size());
+    testing::TempDir dir;
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (call.starts_with("sync ")) {
+        write_file(dir / "newer", newer);
+        fs::rename(dir / "newer", dir / "src");
+      }
+      return std::nullopt;
+    };
+    try {
+      run_pass(files, dir / "src", dir / "src");
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), 32);
+      EXPECT_EQ(error.step(), IoStep::source_replaced);
     }
-    return std::nullopt;
-  };
-  try {
-    run_pass(files, dir / "src", dir / "src");
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), 32);
+    EXPECT_EQ(read_file(dir / "src"), newer);
+    EXPECT_FALSE(fs::exists(dir / "srczelvo"));
+    EXPECT_FALSE(files.called("rename"));
+    EXPECT_EQ(files.open_files, 0);
   }
-  EXPECT_EQ(read_file(dir / "src"), "another pass's result");
-  EXPECT_FALSE(fs::exists(dir / "srczelvo"));
-  EXPECT_FALSE(files.called("rename"));
-  EXPECT_EQ(files.open_files, 0);
 }
 
-// A name of up to 255 bytes has no room for the suffix: its temporary file
-// gets a shorter name, the same for the same file, so that a leftover of an
-// earlier pass is still found and asked about.
 // In place, a source that another program (one that takes no lock) makes
-// longer while it is read is not replaced: its new end would be lost.
-TEST(PassFaults, InPlaceASourceThatGrowsMidwayIsNotReplaced) {
+// longer or shorter while it is read is not replaced: its new end would be
+// lost, or the output would be longer than the file. To a new output, a
+// source that grows after one worker met its end would leave a gap.
+TEST(PassFaults, ASourceThatChangesSizeMidwayIsNotEncoded) {
   SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS();
-  for (const std::size_t size : {std::size_t{100}, 3 * B}) {  // the plain loop and the workers
-    SCOPED_TRACE(size);
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool in_place;
+    std::ptrdiff_t change;  // bytes added, or taken away from the end
+  };
+  const Case cases[] = {
+      {"grows in place, one block", 100, true, 8},
+      {"grows in place, workers", 3 * B, true, 8},
+      {"shrinks in place, one block", 100, true, -50},
+      {"shrinks in place, workers", 3 * B, true, -static_cast<std::ptrdiff_t>(2 * B - 7)},
+      {"grows after a worker met its end, to a new output", 3 * B, false, 2 * B},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.in_place && usable_cores() < 2) continue;  // one loop reads the size it was told
     testing::TempDir dir;
-    const std::string data = testing::random_bytes(size);
+    const std::string data = testing::random_bytes(c.size);
     write_file(dir / "src", data);
-    HookedHost host(nullptr, Answer::yes, [&] {
-      std::ofstream(dir / "src", std::ios::binary | std::ios::app) << "appended";
-    });
+    const std::string extra = testing::random_bytes(c.change > 0 ? std::size_t(c.change) : 0, 9);
+    const auto change = [&] {
+      if (c.change > 0) {
+        std::ofstream(dir / "src", std::ios::binary | std::ios::app) << extra;
+      } else {
+        fs::resize_file(dir / "src", c.size - static_cast<std::size_t>(-c.change));
+      }
+    };
+    RecordingFileSystem files;
+    std::atomic<bool> at_the_end{false};
+    std::atomic<bool> past_the_end{false};
+    if (c.in_place) {
+      // Once the first block is written.
+      files.fault = [&, changed = false](const std::string& call) mutable -> std::optional<long> {
+        if (call.starts_with("write") && !std::exchange(changed, true)) change();
+        return std::nullopt;
+      };
+    } else {
+      // Worker 1 meets the end at block 3 only once worker 0 is reading block
+      // 4, which then finds the bytes added meanwhile.
+      files.before = [&](const std::string& call) {
+        if (call.starts_with("read") && call.ends_with(at_block(4))) {
+          past_the_end = true;
+          wait_until([&] { return at_the_end.load(); });
+          change();
+        } else if (call.starts_with("read") && call.ends_with(at_block(3))) {
+          wait_until([&] { return past_the_end.load(); });
+        }
+      };
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (call.starts_with("read") && call.ends_with(at_block(3))) {
+          at_the_end = true;
+          return 0;  // the end, as the file had it
+        }
+        return std::nullopt;
+      };
+    }
+    const std::string destination = c.in_place ? dir / "src" : dir / "dst";
     try {
-      sifrele(host, dir / "src", dir / "src", "k");
+      run_pass(files, dir / "src", destination);
       ADD_FAILURE() << "no error";
     } catch (const IoError& error) {
       EXPECT_EQ(error.code(), kFileInUse);
+      EXPECT_EQ(error.step(), IoStep::source_changed);
+      EXPECT_EQ(error.path(), dir / "src");
     }
-    EXPECT_EQ(read_file(dir / "src"), data + "appended");
-    EXPECT_FALSE(fs::exists(dir / "srczelvo"));
+    EXPECT_EQ(read_file(dir / "src"),
+              c.change > 0 ? data + extra : data.substr(0, c.size - std::size_t(-c.change)));
+    EXPECT_FALSE(fs::exists(dir / "dst"));
+    EXPECT_FALSE(fs::exists(destination + "zelvo"));
+    EXPECT_EQ(files.open_files, 0);
   }
 }
 
@@ -519,6 +593,9 @@ TEST(PassFaults, InPlaceAFailedFolderSyncAfterTheRenameIsReported) {
   EXPECT_EQ(files.open_files, 0);
 }
 
+// A name of up to 255 bytes has no room for the suffix: its temporary file
+// gets a shorter name, the same for the same file, so that a leftover of an
+// earlier pass is still found and asked about.
 TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
   for (const std::size_t length : {250u, 251u, 255u}) {
     SCOPED_TRACE(length);
@@ -632,6 +709,223 @@ TEST(PassFaults, SizesBeyondTwoGibibytesKeepTheRangeInBoundsAndReadToTheEnd) {
     EXPECT_NE(trace.str().find("setmax " + std::to_string(block_count(size) + 1) + "\n"),
               std::string::npos);
     EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
+  }
+}
+
+// A name that holds a NUL byte would end there on its way to the system:
+// a dropped "thesis.odt%00.pdf", decoded, made the source's own name its
+// temporary name, and the source was removed. Such a name is refused as
+// an invalid one before any file is touched.
+TEST(PassFaults, ANameHoldingANulByteIsRefusedBeforeAnyFileIsTouched) {
+  testing::TempDir dir;
+  const std::string data = testing::random_bytes(B + 5);
+  const std::string source = dir / "thesis.odt";
+  write_file(source, data);
+  const std::string with_nul = source + std::string(1, '\0') + ".pdf";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string destination;
+    IoStep step;
+  };
+  const Case cases[] = {
+      {"in place, as the drop gave it", with_nul, with_nul, IoStep::open_source},
+      {"the source", with_nul, dir / "out", IoStep::open_source},
+      {"the destination", source, with_nul, IoStep::create_output},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingFileSystem files;
+    try {
+      run_pass(files, c.source, c.destination);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), 3);
+      EXPECT_STREQ(error.what(), "Invalid filename");
+      EXPECT_EQ(error.step(), c.step);
+    }
+    EXPECT_EQ(files.calls, std::vector<std::string>());
+    EXPECT_EQ(read_file(source), data);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+  // The source's opening on its own (-c and -t) refuses it too.
+  RecordingFileSystem files;
+  FileStatus opened;
+  try {
+    open_source(files, with_nul, opened);
+    ADD_FAILURE() << "opened";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), 3);
+  }
+  EXPECT_EQ(files.calls, std::vector<std::string>());
+}
+
+// Asks each question with a hook first, as a user who does something else
+// while the question is open.
+class AskingHost : public TraceHost {
+ public:
+  AskingHost(std::ostream* out, Answer answer, std::function<void()> on_ask)
+      : TraceHost(out, answer), on_ask_(std::move(on_ask)) {}
+  Answer ask(const std::string& title, const std::string& text, const std::string& file) override {
+    if (on_ask_) on_ask_();
+    return TraceHost::ask(title, text, file);
+  }
+
+ private:
+  std::function<void()> on_ask_;
+};
+
+// Whatever name reaches it, the pass never removes the source: not where a
+// file system cuts its temporary name back to the source's own (names cut
+// at 10 bytes here, as some file systems cut them without a word)...
+TEST(PassFaults, TheSourceIsNeverRemovedThoughItsTemporaryNameIsCutBackToItsOwn) {
+  testing::TempDir dir;
+  const std::string source = dir / "thesis.odt";
+  const std::string data = testing::random_bytes(B + 5);
+  write_file(source, data);
+  RecordingFileSystem files;
+  files.name_cap = 10;
+  std::ostringstream trace;
+  TraceHost host(&trace, Answer::yes);
+  PassEnvironment environment{&files, {}};
+  try {
+    sifrele(host, source, source, "k", environment);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.cause(), EEXIST);  // every free name is cut back to it too
+  }
+  EXPECT_EQ(trace.str().find("ask"), std::string::npos);
+  EXPECT_FALSE(files.called("remove"));
+  EXPECT_EQ(read_file(source), data);
+}
+
+// ... nor once the source is renamed to the temporary name while a pass
+// that then fails runs, or while the question about a leftover is open.
+TEST(PassFaults, TheSourceIsNeverRemovedWhenItIsRenamedToTheTemporaryName) {
+  SKIP_WHERE_HELD_FILES_ARE_KEPT_FROM_OTHERS();
+  struct Case {
+    const char* what;
+    bool in_place;
+    const char* put_there;  // the file renamed to the temporary name
+    const char* temporary;
+  };
+  const Case cases[] = {
+      {"a failing pass, the source renamed to its temporary name", false, "src", "dstzelvo"},
+      {"a failing pass, another file renamed to its temporary name", false, "other", "dstzelvo"},
+      {"in place, the source renamed over the leftover asked about", true, "src", "srczelvo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(2 * B + 5);
+    write_file(dir / "src", data);
+    write_file(dir / "other", "somebody's file");
+    const std::string moved = read_file(dir / c.put_there);
+    const auto put_there = [&] { fs::rename(dir / c.put_there, dir / c.temporary); };
+    RecordingFileSystem files;
+    if (c.in_place) {
+      write_file(dir / c.temporary, "leftover");
+    } else {
+      files.fault = [&, writes = 0](const std::string& call) mutable -> std::optional<long> {
+        if (!call.starts_with("write")) return std::nullopt;
+        if (++writes == 1) put_there();
+        return writes == 2 ? std::optional<long>(-EIO) : std::nullopt;
+      };
+    }
+    AskingHost host(nullptr, Answer::yes, c.in_place ? std::function<void()>(put_there) : nullptr);
+    PassEnvironment environment{&files, {}};
+    EXPECT_THROW(
+        sifrele(host, dir / "src", c.in_place ? dir / "src" : dir / "dst", "k", environment),
+        IoError);
+    EXPECT_EQ(read_file(dir / c.temporary), moved);
+    EXPECT_EQ(files.open_files, 0);
+  }
+}
+
+// A file whose status says it has no bytes may have some all the same (the
+// files of /proc and /sys say so): it is read to its end, a block at a
+// time, as cat and cp read it; a truly empty one takes one read more.
+TEST(PassFaults, AFileThatSaysItHasNoBytesIsReadToItsEnd) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, 3 * B + 5}) {
+    SCOPED_TRACE(size);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(size);
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    files.status_override = [](FileHandle fd, FileStatus& status) {
+      const int result = real_file_system().status(fd, status);
+      status.size = 0;
+      return result;
+    };
+    EXPECT_TRUE(run_pass(files, dir / "src", dir / "dst", "k"));
+    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
+    const auto reads =
+        std::count_if(files.calls.begin(), files.calls.end(),
+                      [](const std::string& call) { return call.starts_with("read"); });
+    EXPECT_EQ(static_cast<std::size_t>(reads), (size + B - 1) / B + 1);
+  }
+}
+
+// Each refusal names what stopped the pass: a lock that another pass holds,
+// a lock that failed for another reason, an opening that another program
+// refuses, and, in place, a source whose name cannot be looked up again
+// before it is replaced (said as that, not as a removed source).
+TEST(PassFaults, EachRefusalNamesWhatStoppedIt) {
+  using Fault = std::function<std::optional<long>(const std::string& call)>;
+  struct Case {
+    const char* what;
+    bool in_place;
+    Fault (*fault)(const std::string& source);
+    int code;
+    IoStep step;
+    int cause;
+  };
+  const Case cases[] = {
+      {"a lock another pass holds", false,
+       [](const std::string&) -> Fault { return fail_nth("lock", 1, -EWOULDBLOCK); }, 32,
+       IoStep::in_use, 0},
+      {"a lock that fails", true,
+       [](const std::string&) -> Fault { return fail_nth("lock", 1, -EIO); }, 1117, IoStep::lock,
+       EIO},
+      {"an opening another program refuses", false,
+       [](const std::string& source) -> Fault {
+         return [source](const std::string& call) -> std::optional<long> {
+           if (call == "open_read " + source) return -EWOULDBLOCK;
+           return std::nullopt;
+         };
+       },
+       32, IoStep::held_by_other, EWOULDBLOCK},
+      {"in place, the source's name unknown at the end", true,
+       [](const std::string& source) -> Fault {
+         return [source, synced = false](const std::string& call) mutable -> std::optional<long> {
+           if (call.starts_with("sync ")) synced = true;
+           if (synced && call == "status " + source) return -EACCES;
+           return std::nullopt;
+         };
+       },
+       5, IoStep::recheck_source, EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(2 * B + 5);
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    files.fault = c.fault(dir / "src");
+    const std::string destination = c.in_place ? dir / "src" : dir / "dst";
+    try {
+      run_pass(files, dir / "src", destination);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(error.step(), c.step);
+      EXPECT_EQ(error.cause(), c.cause);
+      EXPECT_EQ(error.kept(), "");
+    }
+    EXPECT_EQ(read_file(dir / "src"), data);
+    EXPECT_FALSE(fs::exists(dir / "dst"));
+    EXPECT_FALSE(fs::exists(destination + "zelvo"));
+    EXPECT_EQ(files.open_files, 0);
   }
 }
 

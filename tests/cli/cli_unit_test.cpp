@@ -60,6 +60,11 @@ TEST(CliUnit, EveryStepIsDescribedWithTheFileAndTheReason) {
       {IoStep::gone, "f: removed while it was written"},
       {IoStep::source_gone, "f: removed while it was encoded; the encoded file is kept as fzelvo"},
       {IoStep::folder_sync, "f is replaced, but its folder could not be synced: Permission denied"},
+      {IoStep::lock, "cannot lock f: Permission denied"},
+      {IoStep::held_by_other, "f: in use by another program -- unchanged"},
+      {IoStep::source_changed, "f: changed size while it was read -- not encoded"},
+      {IoStep::source_replaced, "f: replaced by another file while it was read -- not encoded"},
+      {IoStep::recheck_source, "cannot check f again before replacing it: Permission denied"},
       {IoStep::unknown, "f: Permission denied"},
   };
   for (const auto& c : cases) {

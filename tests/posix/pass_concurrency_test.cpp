@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -91,11 +92,18 @@ TEST(TwoPasses, TheSecondIsRefusedAtOnceWithoutAQuestion) {
     const char* first_destination;
     const char* second_source;
     const char* second_destination;
-    const char* written;  // the file the first pass leaves
+    const char* written;             // the file the first pass leaves
+    const char* leftover = nullptr;  // a file under the temporary name that no pass holds
   };
   const Case cases[] = {
       {"both in place on one file", "a", "a", "a", "a", "a"},
       {"both to one destination", "a", "out", "b", "out", "out"},
+      // The first holds its output under the temporary name: the second
+      // may not take a free name and race it to the destination.
+      {"both to one new destination", "a", "new", "b", "new", "new"},
+      // The first writes under a free name beside the leftover, which it
+      // holds meanwhile.
+      {"both to one new destination past a leftover", "a", "new", "b", "new", "new", "newzelvo"},
       {"the second in place on the first's destination", "a", "out", "out", "out", "out"},
       {"the second reads the file the first replaces in place", "a", "a", "a", "c", "a"},
       {"the second reads the file the first replaces", "a", "out", "out", "c", "out"},
@@ -108,6 +116,7 @@ TEST(TwoPasses, TheSecondIsRefusedAtOnceWithoutAQuestion) {
     write_file(dir / "a", a);
     write_file(dir / "b", b);
     write_file(dir / "out", "old");
+    if (c.leftover) write_file(dir / c.leftover, "leftover");
 
     PassInAnotherProcess first(dir / c.first_source, dir / c.first_destination, "first");
     std::ostringstream trace;
@@ -128,6 +137,13 @@ TEST(TwoPasses, TheSecondIsRefusedAtOnceWithoutAQuestion) {
     EXPECT_EQ(read_file(dir / c.written), xor_reference(a, "first"));
     EXPECT_FALSE(fs::exists(dir / "azelvo"));
     EXPECT_FALSE(fs::exists(dir / "outzelvo"));
+    // Nothing else is left: a, b, out, a new output, and the leftover as it was.
+    const bool made = std::string(c.written) == "new";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              3 + (made ? 1 : 0) + (c.leftover ? 1 : 0));
+    if (c.leftover) {
+      EXPECT_EQ(read_file(dir / c.leftover), "leftover");
+    }
   }
 }
 

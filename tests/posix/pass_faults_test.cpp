@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -305,32 +306,41 @@ TEST(PassFaults, DestinationThatIsNoRegularFileIsRefusedBeforeAnythingIsCreated)
 }
 
 // A leftover under the temporary name may be a link that anyone who can
-// write the folder planted: Yes removes the name and nothing else.
+// write the folder planted, or another name of the source: it is looked at
+// without following a link and never opened for writing. Only a regular
+// file of its own that may be written is asked about, and Yes removes its
+// name and nothing else; anything else stands as it is while the output
+// takes a free name beside it.
 TEST(PassFaults, LeftoverTemporaryNameLosesNothingWhateverItIs) {
   struct Case {
     const char* what;
     void (*plant)(const testing::TempDir& dir);
     bool asked;
-    int code;
   };
   const Case cases[] = {
-      {"hard link to the source",
-       [](const testing::TempDir& d) { fs::create_hard_link(d / "src", d / "srczelvo"); }, true, 0},
-      {"symlink to the source",
-       [](const testing::TempDir& d) { fs::create_symlink(d / "src", d / "srczelvo"); }, true, 0},
-      {"symlink to another file",
-       [](const testing::TempDir& d) { fs::create_symlink(d / "other", d / "srczelvo"); }, true, 0},
       {"world-readable file",
        [](const testing::TempDir& d) {
          write_file(d / "srczelvo", "leftover");
          fs::permissions(d / "srczelvo", static_cast<fs::perms>(0666));
        },
-       true, 0},
-      // Cannot be opened, so not asked about: the output takes a free name
-      // beside it, and the link stays.
+       true},
+      // Not to be written, even by root: as a user whom the mode stops sees it.
+      {"read-only file",
+       [](const testing::TempDir& d) {
+         write_file(d / "srczelvo", "leftover");
+         fs::permissions(d / "srczelvo", static_cast<fs::perms>(0444));
+       },
+       false},
+      {"hard link to the source",
+       [](const testing::TempDir& d) { fs::create_hard_link(d / "src", d / "srczelvo"); }, false},
+      {"symlink to the source",
+       [](const testing::TempDir& d) { fs::create_symlink(d / "src", d / "srczelvo"); }, false},
+      {"symlink to another file",
+       [](const testing::TempDir& d) { fs::create_symlink(d / "other", d / "srczelvo"); }, false},
+      {"symlink to a device",
+       [](const testing::TempDir& d) { fs::create_symlink("/dev/null", d / "srczelvo"); }, false},
       {"dangling symlink",
-       [](const testing::TempDir& d) { fs::create_symlink(d / "absent", d / "srczelvo"); }, false,
-       0},
+       [](const testing::TempDir& d) { fs::create_symlink(d / "absent", d / "srczelvo"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -339,38 +349,61 @@ TEST(PassFaults, LeftoverTemporaryNameLosesNothingWhateverItIs) {
     write_file(dir / "src", data);
     write_file(dir / "other", "somebody else's");
     c.plant(dir);
+    const struct stat planted = link_status(dir / "srczelvo");
+    const ino_t source_inode = link_status(dir / "src").st_ino;
+    const std::string temporary = dir / "srczelvo";
     RecordingFileSystem files;
     std::vector<struct stat> while_written;
     files.fault = [&](const std::string& call) -> std::optional<long> {
-      if (call.rfind("write", 0) == 0) while_written.push_back(link_status(dir / "srczelvo"));
+      if (call.rfind("write", 0) == 0) while_written.push_back(link_status(temporary));
       return std::nullopt;
     };
     std::ostringstream trace;
     TraceHost host(&trace, Answer::yes);
     PassEnvironment environment{&files, {}};
-    int code = 0;
-    try {
-      EXPECT_TRUE(sifrele(host, dir / "src", dir / "src", "key", environment));
-    } catch (const IoError& error) {
-      code = error.code();
-    }
+    EXPECT_TRUE(sifrele(host, dir / "src", dir / "src", "key", environment));
 
-    EXPECT_EQ(code, c.code);
     EXPECT_EQ(trace.str().find("ask") != std::string::npos, c.asked);
     EXPECT_EQ(read_file(dir / "other"), "somebody else's");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "src")));
-    EXPECT_EQ(read_file(dir / "src"), code == 0 ? xor_reference(data, "key") : data);
-    for (const struct stat& st : while_written) {
-      if (!c.asked) break;  // the name was never this pass's
-      EXPECT_TRUE(S_ISREG(st.st_mode));
-      EXPECT_EQ(st.st_mode & 07777, 0600u);
-      EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(read_file(dir / "src"), xor_reference(data, "key"));
+    EXPECT_FALSE(has_call(files, "open " + temporary));
+    // Opened only when it is a regular file, and not the source.
+    EXPECT_EQ(has_call(files, "open_unfollowed " + temporary),
+              S_ISREG(planted.st_mode) && planted.st_ino != source_inode);
+    const struct stat after = link_status(temporary);
+    if (c.asked) {
+      for (const struct stat& st : while_written) {
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_nlink, 1u);
+      }
+      EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    } else {
+      EXPECT_EQ(after.st_ino, planted.st_ino);
+      EXPECT_EQ(after.st_mode, planted.st_mode);
     }
-    if (!c.asked) {
-      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "srczelvo")));
-    }
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir.path()), fs::directory_iterator(),
+                            [](auto&) { return true; }),
+              c.asked ? 2 : 3);
     EXPECT_EQ(files.open_files, 0);
   }
+}
+
+// The output that a pass replaces may stand under its temporary name as
+// well (a hard link; under wine, a link shown as the file it points to):
+// that name is held by this pass already, not by another pass, and is
+// left alone while the output takes a free name.
+TEST(PassFaults, AnOutputThatAlsoStandsUnderItsTemporaryNameIsReplacedAndThatNameKept) {
+  testing::TempDir dir;
+  write_file(dir / "src", "plain");
+  write_file(dir / "dst", "old");
+  fs::create_hard_link(dir / "dst", dir / "dstzelvo");
+  RecordingFileSystem files;
+  EXPECT_TRUE(run_pass(files, dir / "src", dir / "dst"));
+  EXPECT_EQ(read_file(dir / "dst"), xor_reference("plain", "key"));
+  EXPECT_EQ(read_file(dir / "dstzelvo"), "old");
+  EXPECT_EQ(files.open_files, 0);
 }
 
 // Anyone who may write the output's folder (a shared one such as /tmp)
@@ -416,14 +449,18 @@ TEST(PassFaults, ALinkPlantedAtTheOutputNameIsReplacedNeverWrittenThrough) {
     EXPECT_EQ(read_file(dir / "src"), data);
     EXPECT_FALSE(has_call(files, "open " + (dir / "src.zvx")));
   }
-  // Answered No, the link stays as it was.
-  testing::TempDir dir;
-  write_file(dir / "src", "plain");
-  fs::create_symlink(dir / "victim", dir / "src.zvx");
-  RecordingFileSystem files;
-  EXPECT_FALSE(run_pass(files, dir / "src", dir / "src.zvx", "key", Answer::no));
-  EXPECT_EQ(fs::read_symlink(dir / "src.zvx"), dir / "victim");
-  EXPECT_FALSE(fs::exists(dir / "src.zvxzelvo"));
+  // Answered No or Cancel, the link stays as it was.
+  for (const Answer answer : {Answer::no, Answer::cancel}) {
+    SCOPED_TRACE(answer_name(answer));
+    testing::TempDir dir;
+    write_file(dir / "src", "plain");
+    fs::create_symlink(dir / "victim", dir / "src.zvx");
+    RecordingFileSystem files;
+    EXPECT_FALSE(run_pass(files, dir / "src", dir / "src.zvx", "key", answer));
+    EXPECT_EQ(fs::read_symlink(dir / "src.zvx"), dir / "victim");
+    EXPECT_FALSE(fs::exists(dir / "src.zvxzelvo"));
+    EXPECT_FALSE(files.called("create_new"));
+  }
 }
 
 // A source or an existing output swapped for a FIFO after the checks of
@@ -457,6 +494,54 @@ TEST(PassFaults, AFileSwappedForAFifoAfterThePlanIsRefused) {
     EXPECT_FALSE(files.called("write"));
     EXPECT_EQ(files.open_files, 0);
   }
+}
+
+// The files of /proc say they have no bytes: each is read to its end, as
+// cat reads it, and not taken for an empty file.
+TEST(PassFaults, AProcFileIsReadToItsEnd) {
+  for (const char* file : {"/proc/version", "/proc/self/cmdline"}) {
+    SCOPED_TRACE(file);
+    const std::string data = read_file(file);
+    ASSERT_FALSE(data.empty());
+    ASSERT_EQ(link_status(file).st_size, 0);
+    testing::TempDir dir;
+    TraceHost host(nullptr, Answer::yes);
+    EXPECT_TRUE(sifrele(host, file, dir / "out", "k"));
+    EXPECT_EQ(read_file(dir / "out"), xor_reference(data, "k"));
+  }
+}
+
+// A file that another program keeps from being opened (a lease, as file
+// servers take them) is refused at once and named for that, not for a
+// pass: nothing is opened, nothing written.
+TEST(PassFaults, AFileAnotherProgramHoldsIsNamedForWhatItIs) {
+  testing::TempDir dir;
+  write_file(dir / "src", "plain");
+  const int holder = ::open((dir / "src").c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  // The lease's break is told by a signal that would end this process.
+  const auto saved = ::signal(SIGIO, SIG_IGN);
+  if (::fcntl(holder, F_SETLEASE, F_WRLCK) != 0) {
+    const int error = errno;
+    ::close(holder);
+    ::signal(SIGIO, saved);
+    GTEST_SKIP() << "no lease here: " << std::strerror(error);
+  }
+  RecordingFileSystem files;
+  try {
+    run_pass(files, dir / "src", dir / "out");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), kFileInUse);
+    EXPECT_EQ(error.step(), IoStep::held_by_other);
+    EXPECT_EQ(error.path(), dir / "src");
+  }
+  ::fcntl(holder, F_SETLEASE, F_UNLCK);
+  ::close(holder);
+  ::signal(SIGIO, saved);
+  EXPECT_FALSE(files.called("create_new"));
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  EXPECT_EQ(read_file(dir / "src"), "plain");
 }
 
 // A real size limit, met by the real tool: it must not be killed by the

@@ -69,12 +69,26 @@ int pass_result(const std::string& source, const std::string& destination, int c
   return trace.str().find("ask") == std::string::npos ? 0 : 13;
 }
 
+// Read-only by its mode, for every user: root, whom the mode does not
+// stop, gets what an ordinary user gets. In place, a read-only leftover is
+// left alone, as a user who cannot open it for writing leaves it.
 TEST(PassPermissions, ReadOnlyDestinationGetsNoQuestionThenAccessDenied) {
-  UserFolder folder;
-  const std::string source = folder.file("src", "abc", 0644);
-  const std::string destination = folder.file("dst", "old", 0444);
-  EXPECT_EQ(as_ordinary_user([&] { return pass_result(source, destination, 5); }), 0);
-  EXPECT_EQ(read_file(destination), "old");
+  for (const bool ordinary : {true, false}) {
+    SCOPED_TRACE(ordinary ? "an ordinary user" : "the suite's own user");
+    UserFolder folder;
+    const std::string source = folder.file("src", "abc", 0644);
+    const std::string destination = folder.file("dst", "old", 0444);
+    const std::string leftover = folder.file("srczelvo", "leftover", 0444);
+    const auto check = [&] {
+      if (const int refused = pass_result(source, destination, 5)) return refused;
+      if (const int in_place = pass_result(source, source)) return 20 + in_place;
+      return 0;
+    };
+    EXPECT_EQ(ordinary ? as_ordinary_user(check) : check(), 0);
+    EXPECT_EQ(read_file(destination), "old");
+    EXPECT_EQ(read_file(leftover), "leftover");
+    EXPECT_EQ(read_file(source), xor_reference("abc", "key"));
+  }
 }
 
 // Reading is all the pass needs of its source: another user's readable

@@ -123,13 +123,13 @@ TEST(WindowsFiles, InPlaceAReadOnlyOrHiddenFileKeepsItsAttributes) {
     EXPECT_EQ(attributes_of(source) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), kept);
     EXPECT_FALSE(fs::exists(source + "zelvo"));
   }
-  // A read-only file replaced by another output takes it as replaced.
+  // A read-only file is no output: "File access denied", without a
+  // question, whoever runs the pass (wine run by root could write it).
   const std::string other = dir / "other";
   write_file(other, "old");
   ASSERT_TRUE(::SetFileAttributesW(wide(other).c_str(), FILE_ATTRIBUTE_READONLY));
-  TraceHost yes(nullptr, Answer::yes);
-  ASSERT_TRUE(sifrele(yes, source, other, "pw"));
-  EXPECT_EQ(read_file(other), data);
+  EXPECT_EQ(code_of(source, other), 5);
+  EXPECT_EQ(read_file(other), "old");
   EXPECT_TRUE(attributes_of(other) & FILE_ATTRIBUTE_READONLY);
   ::SetFileAttributesW(wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
   ::SetFileAttributesW(wide(other).c_str(), FILE_ATTRIBUTE_NORMAL);

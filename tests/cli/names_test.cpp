@@ -34,7 +34,7 @@ const std::string kPlain = "plain text of a";
 const std::string kOther = testing::random_bytes(3 * 131072 + 1, 5);
 
 // A folder of files for the naming rows: a, b, a.zvx (a encoded), tree/ with
-// c, c.zvx (c encoded), a link to b that a walk must not follow.
+// c, c.zvx (c encoded), a dot file, a link to b that a walk must not follow.
 void lay_out(const testing::TempDir& dir) {
   write_file(dir / "a", kPlain);
   write_file(dir / "b", kOther);
@@ -42,6 +42,7 @@ void lay_out(const testing::TempDir& dir) {
   fs::create_directories(dir / "tree/sub");
   write_file(dir / "tree/sub/c", "c's text");
   write_file(dir / "tree/c.zvx", xor_reference("c encoded", kKey));
+  write_file(dir / "tree/.hidden", "hidden");
   fs::create_symlink(dir / "b", dir / "tree/link");
 }
 
@@ -84,9 +85,18 @@ TEST(CliNames, EachOptionSetNamesItsOutputsAndSkipsWhatItShould) {
        0,
        "",
        {{"tree/sub/c.zvx", xor_reference("c's text", kKey)},
+        {"tree/.hidden.zvx", xor_reference("hidden", kKey)},
         {"tree/c.zvx.zvx", ""},
         {"tree/link.zvx", ""},
         {"b.zvx", ""}}},
+      // Named as a shell's completion gives a folder, and named back so.
+      {"-r of a folder named with a /",
+       {"-v", "-r", "tree/"},
+       0,
+       "zelvo-encode: tree/.hidden: 6 bytes -- created tree/.hidden.zvx\n"
+       "zelvo-encode: tree/sub/c: 8 bytes -- created tree/sub/c.zvx\n",
+       {{"tree/sub/c.zvx", xor_reference("c's text", kKey)}}},
+      {"-c of a folder", {"-c", "tree"}, 1, "tree: is a directory -- skipped\n", {}},
       {"-r -d: files with the suffix",
        {"-r", "-d", "tree"},
        0,

@@ -73,7 +73,8 @@ TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
       {"-o with two files", {"-o", "x", "a", "b"}, false, 2, "", "-o takes exactly one FILE"},
       {"-f with -n", {"-f", "-n", "a"}, false, 2, "", "exclude each other"},
       {"unknown option", {"--password", "x", "a"}, false, 2, "", "unknown option"},
-      {"no file", {}, false, 2, "", "no FILE given"},
+      {"no file, with -o", {"-o", "x"}, false, 2, "", "no FILE given"},
+      {"no file, in place", {"-i"}, false, 2, "", "no FILE given"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -422,6 +423,23 @@ TEST(Cli, StandardInputToStandardOutputRoundTrips) {
   const auto back =
       run_program(args, encoded.out, [&] { ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3); });
   EXPECT_EQ(back.out, data);
+
+  // With no FILE, standard input that is not a terminal is the data, as
+  // gzip takes it: `cat f | zelvo-encode --password-fd 3 3<pw > f.zvx`.
+  const auto filtered = encode(dir, {}, kPassword + "\n", {}, data);
+  EXPECT_EQ(filtered.status, 0) << filtered.err;
+  EXPECT_TRUE(filtered.out == xor_reference(data, kKey));
+  const auto decoded = encode(dir, {"-d"}, kPassword + "\n", {}, filtered.out);
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_TRUE(decoded.out == data);
+  const auto tested = encode(dir, {"-t"}, kPassword + "\n", {}, xor_reference("%PDF-1.7\n", kKey));
+  EXPECT_EQ(tested.status, 0) << tested.err;
+  EXPECT_EQ(tested.out, "-: PDF document, version 1.7\n");
+  const auto both = run_program({ZELVO_ENCODE, "--password-file=-"}, kPassword + "\n");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("standard input cannot hold both the password and the data"),
+            std::string::npos)
+      << both.err;
 }
 
 // The program on `source`, a sparse file of `size` bytes (long enough to

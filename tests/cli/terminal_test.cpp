@@ -313,6 +313,14 @@ TEST(CliTerminal, EncodedDataIsNotWrittenToATerminal) {
               std::string::npos)
         << typed.seen();
   }
+  // With no FILE, a terminal is not taken for the data: a FILE was forgotten.
+  for (const char* option : {"-q", "-d", "-t", "-f"}) {
+    SCOPED_TRACE(std::string("no FILE, ") + option);
+    OnATerminal none(dir, {option, "--password-file", ".p"}, {}, 80, "", "");
+    EXPECT_EQ(none.status(), 2);
+    EXPECT_NE(none.seen().find("zelvo-encode: no FILE given\r\n"), std::string::npos)
+        << none.seen();
+  }
   // What -t writes is a kind, not encoded data: a terminal may have it.
   write_file(dir / "a.zvx", xor_reference("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n", kKey));
   OnATerminal tested(dir, {"-t", "--password-file", ".p", "-"}, {}, 80, "", dir / "a.zvx");
@@ -390,6 +398,48 @@ TEST(CliTerminal, TheProgressLineFitsTheTerminalAndEndsWithTheLine) {
   OnATerminal dumb(dir, {"--password-file", ".p", name}, {"TERM=dumb"}, 60);
   ASSERT_EQ(dumb.status(), 0) << dumb.seen();
   EXPECT_EQ(dumb.seen().find('%'), std::string::npos) << dumb.seen();
+}
+
+// A file under the output's temporary name, left by a run that was
+// killed, is no question: it is kept as it is, said once (not with -q),
+// and the output goes by another name.
+TEST(CliTerminal, ALeftoverOfAKilledRunIsToldOnceAndKept) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* leftover;
+    const char* output;
+    bool told;
+  };
+  const Case cases[] = {
+      {"in place", {"-i", "a"}, "azelvo", "a", true},
+      {"a new output", {"a"}, "a.zvxzelvo", "a.zvx", true},
+      {"-o", {"-o", "out", "a"}, "outzelvo", "out", true},
+      {"in place, -q", {"-q", "-i", "a"}, "azelvo", "a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    write_file(dir / "a", "on a terminal");
+    write_file(dir / c.leftover, "left by a killed run");
+    write_file(dir / ".p", "k\n");
+    std::vector<std::string> args{"--password-file", ".p"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    OnATerminal terminal(dir, args);
+    ASSERT_EQ(terminal.status(), 0) << terminal.seen();
+    const std::string& seen = terminal.seen();
+    EXPECT_EQ(seen.find("[y/N]"), std::string::npos) << seen;
+    const std::string note = "zelvo-encode: a: " + std::string(c.leftover) +
+                             " remains from an earlier run -- left as it is\r\n";
+    std::size_t notes = 0;
+    for (auto at = seen.find(note); at != std::string::npos; at = seen.find(note, at + 1)) ++notes;
+    EXPECT_EQ(notes, c.told ? 1u : 0u) << seen;
+    EXPECT_EQ(read_file(dir / c.leftover), "left by a killed run");
+    EXPECT_EQ(read_file(dir / c.output), xor_reference("on a terminal", "k"));
+    // Nothing else is left behind: the other name went with its rename.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              std::string(c.output) == "a" ? 3 : 4);
+  }
 }
 
 // Two files, or a walk, make one line for the whole run: the file of all,

@@ -32,12 +32,14 @@ using testing::xor_reference;
 namespace fs = std::filesystem;
 
 // The program on a terminal of its own, with a deadline for everything;
-// standard input from `input` when it names a file.
+// standard input from `input` and standard output to `output` when they
+// name files.
 class OnATerminal {
  public:
   OnATerminal(const testing::TempDir& dir, const std::vector<std::string>& args,
               const std::vector<std::string>& environment = {}, unsigned short columns = 80,
-              const std::string& typed_ahead = "", const std::string& input = "") {
+              const std::string& typed_ahead = "", const std::string& input = "",
+              const std::string& output = "") {
     const winsize size{24, columns, 0, 0};
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     ::tcgetattr(slave_, &before_);
@@ -60,6 +62,9 @@ class OnATerminal {
       ::close(master_);
       (void)!::chdir(dir.path().c_str());
       if (!input.empty()) ::dup2(::open(input.c_str(), O_RDONLY), STDIN_FILENO);
+      if (!output.empty()) {
+        ::dup2(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      }
       ::setenv("TERM", "xterm", 1);
       ::setenv("LANG", "C.UTF-8", 1);
       for (const std::string& setting : environment) {
@@ -286,6 +291,26 @@ TEST(CliTerminal, ThePasswordAndTheQuestionOnATerminal) {
       EXPECT_EQ(read_file(dir / "a.zvx"),
                 a_zvx == "enc" ? xor_reference("on a terminal", kKey) : "old");
     }
+  }
+}
+
+// With the data on standard input (no FILE, or -), the password is still
+// asked on the terminal, which is not that input.
+TEST(CliTerminal, ThePasswordIsAskedOnTheTerminalWhileStandardInputIsTheData) {
+  const std::string pw = kPassword + "\n";
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "-" : "no FILE");
+    testing::TempDir dir;
+    write_file(dir / "a", "piped in");
+    OnATerminal terminal(dir, named ? std::vector<std::string>{"-"} : std::vector<std::string>{},
+                         {}, 80, "", dir / "a", dir / "out");
+    ASSERT_TRUE(terminal.shows("Password: ")) << terminal.seen();
+    terminal.type(pw);
+    ASSERT_TRUE(terminal.shows("Password again: ")) << terminal.seen();
+    terminal.type(pw);
+    EXPECT_EQ(terminal.status(), 0) << terminal.seen();
+    EXPECT_EQ(terminal.seen().find(kPassword), std::string::npos) << terminal.seen();
+    EXPECT_EQ(read_file(dir / "out"), xor_reference("piped in", kKey));
   }
 }
 

@@ -12,7 +12,7 @@ namespace zelvo::cli {
 
 std::string usage_text() {
   return _(
-      "Usage: zelvo-encode [OPTION]... FILE...\n"
+      "Usage: zelvo-encode [OPTION]... [FILE]...\n"
       "Encodes each FILE with a password: every byte XOR the next byte of the\n"
       "repeating password (its Windows-1254 bytes). The same command with the\n"
       "same password gives the file back. This hides a file from a casual look;\n"
@@ -40,12 +40,13 @@ std::string usage_text() {
       "      --password-file=F  the first line of file F (- for standard input)\n"
       "      --password-fd=N    the first line read from file descriptor N\n"
       "\n"
-      "  -q, --quiet            no progress line\n"
+      "  -q, --quiet            no progress line, no notes\n"
       "  -v, --verbose          name each file done, with its size (decoded: its kind)\n"
       "  -h, --help             show this help\n"
       "  -V, --version          show the version\n"
       "\n"
-      "A FILE of - encodes standard input to standard output.\n"
+      "A FILE of -, or no FILE when standard input is not a terminal, encodes\n"
+      "standard input to standard output.\n"
       "Exit status: 0 when every file was done, 1 when a file failed or was\n"
       "skipped, 2 for a usage error, 128 + N when signal N stopped it (130 for\n"
       "Ctrl-C); a file whose last block was written by then is done.\n");
@@ -65,7 +66,7 @@ int descriptor(std::string_view text) {
 
 }  // namespace
 
-Options parse_options(int argc, char** argv) {
+Options parse_options(int argc, char** argv, bool input_is_terminal) {
   enum { kPasswordFile = 256, kPasswordFd };
   static const option kLong[] = {
       {"decode", no_argument, nullptr, 'd'},
@@ -162,8 +163,15 @@ Options parse_options(int argc, char** argv) {
   }
   if (options.help || options.version) return options;
   options.files.assign(argv + optind, argv + argc);
-
-  if (options.files.empty()) throw UsageError(_("no FILE given"));
+  // With no FILE, standard input is the data, as gzip takes it; but not
+  // from a terminal, where a FILE was more likely forgotten than data
+  // meant to be typed, nor where the output is a file's own.
+  if (options.files.empty()) {
+    if (input_is_terminal || options.output || options.in_place) {
+      throw UsageError(_("no FILE given"));
+    }
+    options.files.emplace_back("-");
+  }
   if (options.forced && no_clobber) throw UsageError(_("-f and -n exclude each other"));
   options.replace = options.forced ? Replace::always : no_clobber ? Replace::never : Replace::ask;
   const int outputs =

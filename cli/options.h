@@ -36,7 +36,8 @@ class UsageError : public std::runtime_error {
 };
 
 // Options may follow the files, as GNU tools take them; "--" ends them.
-Options parse_options(int argc, char** argv);
+// No FILE is standard input when that is not a terminal.
+Options parse_options(int argc, char** argv, bool input_is_terminal);
 
 // The help, in the user's language.
 std::string usage_text();

@@ -43,6 +43,10 @@ std::vector<Entry> entries_in(const std::wstring& folder, int& error) {
   return entries;
 }
 
+bool is_plain_folder(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // Held open while it is walked, without the right for others to delete
 // it: Windows then lets no one rename it away or put a link in its place.
 // Links and junctions are not opened through (FILE_FLAG_OPEN_REPARSE_POINT).
@@ -66,6 +70,22 @@ bool walk_held(const std::wstring& path, const WalkVisitor& visit) {
       const HANDLE inner = hold(named, false);
       if (inner == INVALID_HANDLE_VALUE) {
         visit.failed(narrow(named), -last_system_error());
+        continue;
+      }
+      // Swapped for a link since it was listed: what is held is the link
+      // itself, and a listing by its name would go through it. Passed over
+      // as the links are. Held, the folder keeps its name, so the name
+      // tells too (and does where the system opens a link's target).
+      BY_HANDLE_FILE_INFORMATION held{};
+      if (!::GetFileInformationByHandle(inner, &held)) {
+        visit.failed(narrow(named), -last_system_error());
+        ::CloseHandle(inner);
+        continue;
+      }
+      const DWORD now_named = ::GetFileAttributesW(system_path(narrow(named)).c_str());
+      if (!is_plain_folder(held.dwFileAttributes) || now_named == INVALID_FILE_ATTRIBUTES ||
+          !is_plain_folder(now_named)) {
+        ::CloseHandle(inner);
         continue;
       }
       const bool went_on = walk_held(named, visit);

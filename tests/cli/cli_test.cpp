@@ -73,7 +73,8 @@ TEST(Cli, OptionSetsAndTheFilesTheyLeave) {
       {"-o with two files", {"-o", "x", "a", "b"}, false, 2, "", "-o takes exactly one FILE"},
       {"-f with -n", {"-f", "-n", "a"}, false, 2, "", "exclude each other"},
       {"unknown option", {"--password", "x", "a"}, false, 2, "", "unknown option"},
-      {"no file", {}, false, 2, "", "no FILE given"},
+      {"no file, with -o", {"-o", "x"}, false, 2, "", "no FILE given"},
+      {"no file, in place", {"-i"}, false, 2, "", "no FILE given"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -422,6 +423,23 @@ TEST(Cli, StandardInputToStandardOutputRoundTrips) {
   const auto back =
       run_program(args, encoded.out, [&] { ::dup2(::open((dir / ".p").c_str(), O_RDONLY), 3); });
   EXPECT_EQ(back.out, data);
+
+  // With no FILE, standard input that is not a terminal is the data, as
+  // gzip takes it: `cat f | zelvo-encode --password-fd 3 3<pw > f.zvx`.
+  const auto filtered = encode(dir, {}, kPassword + "\n", {}, data);
+  EXPECT_EQ(filtered.status, 0) << filtered.err;
+  EXPECT_TRUE(filtered.out == xor_reference(data, kKey));
+  const auto decoded = encode(dir, {"-d"}, kPassword + "\n", {}, filtered.out);
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_TRUE(decoded.out == data);
+  const auto tested = encode(dir, {"-t"}, kPassword + "\n", {}, xor_reference("%PDF-1.7\n", kKey));
+  EXPECT_EQ(tested.status, 0) << tested.err;
+  EXPECT_EQ(tested.out, "-: PDF document, version 1.7\n");
+  const auto both = run_program({ZELVO_ENCODE, "--password-file=-"}, kPassword + "\n");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("standard input cannot hold both the password and the data"),
+            std::string::npos)
+      << both.err;
 }
 
 // The program on `source`, a sparse file of `size` bytes (long enough to
@@ -481,6 +499,36 @@ TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
   }
 }
 
+// A tar archive of one file, as tar writes it: its kind is told by the
+// word "ustar" at offset 257, past the start that most kinds need.
+std::string tar_of(const std::string& name, const std::string& contents) {
+  std::string header(512, '\0');
+  const auto put = [&](std::size_t at, const std::string& field) {
+    header.replace(at, field.size(), field);
+  };
+  char size[13];
+  std::snprintf(size, sizeof size, "%011zo", contents.size());
+  put(0, name);
+  put(100, "0000644");
+  put(108, "0000000");
+  put(116, "0000000");
+  put(124, size);
+  put(136, "00000000000");
+  put(156, "0");
+  put(257, std::string("ustar\0"
+                       "00",
+                       8));
+  put(148, std::string(8, ' '));
+  unsigned sum = 0;
+  for (const char c : header) sum += static_cast<unsigned char>(c);
+  char checksum[8];
+  std::snprintf(checksum, sizeof checksum, "%06o", sum);
+  put(148, std::string(checksum, 7));
+  std::string body = contents;
+  body.resize((contents.size() + 511) / 512 * 512, '\0');
+  return header + body + std::string(1024, '\0');
+}
+
 // -t decodes the start of each file in memory and tells what kind of file
 // it is: known kinds with the right password, only "data" with a wrong
 // one; standard input and a walk too; nothing is written.
@@ -504,14 +552,17 @@ TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
   write_file(dir / "d/r.pdf.zvx", xor_reference(pdf, kKey));
   write_file(dir / "d/p.png.zvx", xor_reference(png, kKey));
   write_file(dir / "d/t.txt.zvx", xor_reference(text, kKey));
+  write_file(dir / "d/n.tar.zvx", xor_reference(tar_of("notes.txt", text), kKey));
   write_file(dir / "d/plain", "not taken by the walk: no suffix");
 
-  const auto right = encode(dir, {"-t", "d/r.pdf.zvx", "d/p.png.zvx", "d/t.txt.zvx"});
+  const auto right =
+      encode(dir, {"-t", "d/r.pdf.zvx", "d/p.png.zvx", "d/t.txt.zvx", "d/n.tar.zvx"});
   EXPECT_EQ(right.status, 0) << right.err;
   EXPECT_EQ(right.out,
             "d/r.pdf.zvx: PDF document, version 1.7\n"
             "d/p.png.zvx: PNG image data, 1 x 1, 8-bit/color RGB, non-interlaced\n"
-            "d/t.txt.zvx: Unicode text, UTF-8 text\n");
+            "d/t.txt.zvx: Unicode text, UTF-8 text\n"
+            "d/n.tar.zvx: POSIX tar archive\n");
   EXPECT_EQ(right.err, "");
 
   // A wrong password gives only data for a binary kind. (Text decoded with a
@@ -533,7 +584,17 @@ TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
 
   EXPECT_EQ(encode(dir, {"-t", "-c", "d/r.pdf.zvx"}).status, 2);
   // Nothing was written beside the files.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 5);
+
+  // A file or a stream that cannot be read is told as a read that failed.
+  const auto unreadable = encode(dir, {"-t", "/proc/self/mem"});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err, "zelvo-encode: cannot read /proc/self/mem: Input/output error\n");
+  const auto folder_in = encode(dir, {"-t", "-"}, kPassword + "\n", [&] {
+    ::dup2(::open((dir / "d").c_str(), O_RDONLY), STDIN_FILENO);
+  });
+  EXPECT_EQ(folder_in.status, 1);
+  EXPECT_EQ(folder_in.err, "zelvo-encode: cannot read standard input: Is a directory\n");
 
   // Decoded with -v, each file done is named with the kind it gave.
   const auto verbose = encode(dir, {"-d", "-v", "d/r.pdf.zvx"});
@@ -542,25 +603,28 @@ TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
             "zelvo-encode: d/r.pdf.zvx: 51 bytes -- created d/r.pdf (PDF document, version 1.7)\n");
 }
 
-// -c reads its file as any pass does: beside another reader, but not while
-// a pass writes it.
-TEST(Cli, StandardOutputReadsBesideReadersButNotBesideAWriter) {
+// -c and -t read their file as any pass does: beside another reader, but
+// not while a pass writes it.
+TEST(Cli, StandardOutputAndTestReadBesideReadersButNotBesideAWriter) {
   testing::TempDir dir;
-  write_file(dir / "a", "plain");
+  write_file(dir / "a", xor_reference("plain text\n", kKey));
   const int held = ::open((dir / "a").c_str(), O_RDONLY);
-  for (const int lock : {LOCK_SH, LOCK_EX}) {
-    SCOPED_TRACE(lock == LOCK_SH ? "read by another" : "written by another");
-    ASSERT_EQ(::flock(held, lock | LOCK_NB), 0);
-    const auto run = encode(dir, {"-c", "a"});
-    if (lock == LOCK_SH) {
-      EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(run.out, xor_reference("plain", kKey));
-    } else {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "zelvo-encode: a: in use by another pass -- unchanged\n");
+  for (const char* option : {"-c", "-t"}) {
+    for (const int lock : {LOCK_SH, LOCK_EX}) {
+      SCOPED_TRACE(std::string(option) +
+                   (lock == LOCK_SH ? ", read by another" : ", written by another"));
+      ASSERT_EQ(::flock(held, lock | LOCK_NB), 0);
+      const auto run = encode(dir, {option, "a"});
+      if (lock == LOCK_SH) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, std::string(option) == "-c" ? "plain text\n" : "a: ASCII text\n");
+      } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "zelvo-encode: a: in use by another pass -- unchanged\n");
+      }
+      ::flock(held, LOCK_UN);
     }
-    ::flock(held, LOCK_UN);
   }
   ::close(held);
 }

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,7 +35,7 @@ const std::string kPlain = "plain text of a";
 const std::string kOther = testing::random_bytes(3 * 131072 + 1, 5);
 
 // A folder of files for the naming rows: a, b, a.zvx (a encoded), tree/ with
-// c, c.zvx (c encoded), a link to b that a walk must not follow.
+// c, c.zvx (c encoded), a dot file, a link to b that a walk must not follow.
 void lay_out(const testing::TempDir& dir) {
   write_file(dir / "a", kPlain);
   write_file(dir / "b", kOther);
@@ -42,6 +43,7 @@ void lay_out(const testing::TempDir& dir) {
   fs::create_directories(dir / "tree/sub");
   write_file(dir / "tree/sub/c", "c's text");
   write_file(dir / "tree/c.zvx", xor_reference("c encoded", kKey));
+  write_file(dir / "tree/.hidden", "hidden");
   fs::create_symlink(dir / "b", dir / "tree/link");
 }
 
@@ -84,9 +86,18 @@ TEST(CliNames, EachOptionSetNamesItsOutputsAndSkipsWhatItShould) {
        0,
        "",
        {{"tree/sub/c.zvx", xor_reference("c's text", kKey)},
+        {"tree/.hidden.zvx", xor_reference("hidden", kKey)},
         {"tree/c.zvx.zvx", ""},
         {"tree/link.zvx", ""},
         {"b.zvx", ""}}},
+      // Named as a shell's completion gives a folder, and named back so.
+      {"-r of a folder named with a /",
+       {"-v", "-r", "tree/"},
+       0,
+       "zelvo-encode: tree/.hidden: 6 bytes -- created tree/.hidden.zvx\n"
+       "zelvo-encode: tree/sub/c: 8 bytes -- created tree/sub/c.zvx\n",
+       {{"tree/sub/c.zvx", xor_reference("c's text", kKey)}}},
+      {"-c of a folder", {"-c", "tree"}, 1, "tree: is a directory -- skipped\n", {}},
       {"-r -d: files with the suffix",
        {"-r", "-d", "tree"},
        0,
@@ -141,6 +152,96 @@ TEST(CliNames, EachOptionSetNamesItsOutputsAndSkipsWhatItShould) {
     }
     EXPECT_TRUE(fs::is_symlink(dir / "tree/link"));
   }
+}
+
+// The README's examples of the command line, as it shows them: the lines
+// of the indented block under "## The command line" that hold `containing`,
+// without their comments, in order.
+std::vector<std::string> readme_examples(const std::string& containing) {
+  std::ifstream readme(ZELVO_README);
+  std::vector<std::string> lines;
+  bool in_section = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) {
+      if (in_section) break;
+      in_section = line == "## The command line";
+    } else if (in_section && line.starts_with("    ") &&
+               line.find(containing) != std::string::npos) {
+      line = line.substr(4, line.find(" #") - 4);
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+std::map<std::string, std::string> files_under(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = read_file(entry.path().string());
+  }
+  return files;
+}
+
+// The round trip of a tree that the README shows is run as written there:
+// every file is encoded, then every file is given back.
+TEST(CliNames, TheReadmesRoundTripOfATreeGivesEveryFileBack) {
+  const std::vector<std::string> round_trip = readme_examples(" photos");
+  ASSERT_GE(round_trip.size(), 2u) << "no round trip of photos/ in " << ZELVO_README;
+  testing::TempDir dir;
+  fs::create_directories(dir / "photos/trip");
+  write_file(dir / "photos/a.jpg", testing::random_bytes(300000, 8));
+  write_file(dir / "photos/.hidden", "a dot file");
+  write_file(dir / "photos/trip/b.png", testing::random_bytes(1000, 9));
+  write_file(dir / "photos/trip/empty", "");
+  const auto before = files_under(dir / "photos");
+  for (std::size_t i = 0; i < round_trip.size(); ++i) {
+    SCOPED_TRACE(round_trip[i]);
+    std::istringstream words(round_trip[i]);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    ASSERT_EQ(args.front(), "zelvo-encode");
+    args.erase(args.begin());
+    const auto run = encode(dir, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (i == 0) {
+      for (const auto& [path, contents] : files_under(dir / "photos")) {
+        if (!contents.empty()) {
+          EXPECT_NE(contents, before.at(path)) << path;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(files_under(dir / "photos") == before);
+}
+
+// Its pipeline too, run by the shell as written: a tar archive from
+// standard input, with no FILE named.
+TEST(CliNames, TheReadmesPipelineEncodesStandardInput) {
+  const std::vector<std::string> piped = readme_examples("| zelvo-encode");
+  ASSERT_EQ(piped.size(), 1u) << "no pipeline in " << ZELVO_README;
+  testing::TempDir dir;
+  fs::create_directory(dir / "docs");
+  write_file(dir / "docs/notes.txt", "notes\n");
+  write_file(dir / ".pw", kPassword + "\n");
+  const std::string programs = fs::path(ZELVO_ENCODE).parent_path().string();
+  const auto run = testing::run_program({"/bin/sh", "-c", piped.front()}, "", [&] {
+    (void)!::chdir(dir.path().c_str());
+    ::setenv("HOME", dir.path().c_str(), 1);
+    ::setenv("PATH", (programs + ":/usr/bin:/bin").c_str(), 1);
+  });
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto kind = encode(dir, {"-t", "docs.tar.zvx"});
+  EXPECT_EQ(kind.status, 0) << kind.err;
+  EXPECT_TRUE(kind.out.starts_with("docs.tar.zvx: POSIX tar archive")) << kind.out;
+  const auto listed = testing::run_program(
+      {"/bin/sh", "-c", "zelvo-encode -d -c --password-fd=3 3<.pw docs.tar.zvx | tar t"}, "", [&] {
+        (void)!::chdir(dir.path().c_str());
+        ::setenv("PATH", (programs + ":/usr/bin:/bin").c_str(), 1);
+      });
+  EXPECT_EQ(listed.out, "docs/\ndocs/notes.txt\n") << listed.err;
 }
 
 // In place, a file's other names would keep the plain text: it is left
@@ -439,7 +540,21 @@ TEST(CliNames, MessagesFollowTheLocale) {
        "ya "
        "da dizin yok\n",
        false},
-      {"tr_TR.UTF-8", {"--help"}, "Kullan\xc4\xb1m: zelvo-encode", true},
+      {"tr_TR.UTF-8",
+       {"--help"},
+       "Kullan\xc4\xb1m: zelvo-encode [SE\xc3\x87"
+       "ENEK]... [DOSYA]...\n",
+       true},
+      {"tr_TR.UTF-8",
+       {"-i", "b"},
+       "zelvo-encode: b: bzelvo \xc3\xb6nceki bir \xc3\xa7"
+       "al\xc4\xb1\xc5\x9ft\xc4\xb1rmadan "
+       "kalm\xc4\xb1\xc5\x9f -- oldu\xc4\x9fu gibi b\xc4\xb1rak\xc4\xb1ld\xc4\xb1\n",
+       false},
+      {"C",
+       {"-i", "b"},
+       "zelvo-encode: b: bzelvo remains from an earlier run -- left as it is\n",
+       false},
       // The help's every line is translated, the new ones too.
       {"tr_TR.UTF-8", {"--help"}, "  -t, --test             her DOSYA'y\xc4\xb1 bellekte", true},
       // Forms that depend on a count come from the same catalogue.
@@ -459,6 +574,7 @@ TEST(CliNames, MessagesFollowTheLocale) {
     SCOPED_TRACE(std::string(c.lang) + " " + c.args.front());
     testing::TempDir dir;
     write_file(dir / "b", kOther);
+    write_file(dir / "bzelvo", "left by a killed run");
     const auto run = encode(dir, c.args, kPassword + "\n", [&] {
       ::unsetenv("LANGUAGE");
       ::unsetenv("LC_ALL");

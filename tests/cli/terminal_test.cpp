@@ -31,12 +31,15 @@ using testing::write_file;
 using testing::xor_reference;
 namespace fs = std::filesystem;
 
-// The program on a terminal of its own, with a deadline for everything.
+// The program on a terminal of its own, with a deadline for everything;
+// standard input from `input` and standard output to `output` when they
+// name files.
 class OnATerminal {
  public:
   OnATerminal(const testing::TempDir& dir, const std::vector<std::string>& args,
               const std::vector<std::string>& environment = {}, unsigned short columns = 80,
-              const std::string& typed_ahead = "") {
+              const std::string& typed_ahead = "", const std::string& input = "",
+              const std::string& output = "") {
     const winsize size{24, columns, 0, 0};
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     ::tcgetattr(slave_, &before_);
@@ -58,6 +61,10 @@ class OnATerminal {
       for (int fd = 0; fd < 3; ++fd) ::dup2(slave_, fd);
       ::close(master_);
       (void)!::chdir(dir.path().c_str());
+      if (!input.empty()) ::dup2(::open(input.c_str(), O_RDONLY), STDIN_FILENO);
+      if (!output.empty()) {
+        ::dup2(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      }
       ::setenv("TERM", "xterm", 1);
       ::setenv("LANG", "C.UTF-8", 1);
       for (const std::string& setting : environment) {
@@ -287,6 +294,26 @@ TEST(CliTerminal, ThePasswordAndTheQuestionOnATerminal) {
   }
 }
 
+// With the data on standard input (no FILE, or -), the password is still
+// asked on the terminal, which is not that input.
+TEST(CliTerminal, ThePasswordIsAskedOnTheTerminalWhileStandardInputIsTheData) {
+  const std::string pw = kPassword + "\n";
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "-" : "no FILE");
+    testing::TempDir dir;
+    write_file(dir / "a", "piped in");
+    OnATerminal terminal(dir, named ? std::vector<std::string>{"-"} : std::vector<std::string>{},
+                         {}, 80, "", dir / "a", dir / "out");
+    ASSERT_TRUE(terminal.shows("Password: ")) << terminal.seen();
+    terminal.type(pw);
+    ASSERT_TRUE(terminal.shows("Password again: ")) << terminal.seen();
+    terminal.type(pw);
+    EXPECT_EQ(terminal.status(), 0) << terminal.seen();
+    EXPECT_EQ(terminal.seen().find(kPassword), std::string::npos) << terminal.seen();
+    EXPECT_EQ(read_file(dir / "out"), xor_reference("piped in", kKey));
+  }
+}
+
 // Encoded bytes never go to a terminal unless forced.
 TEST(CliTerminal, EncodedDataIsNotWrittenToATerminal) {
   testing::TempDir dir;
@@ -302,12 +329,29 @@ TEST(CliTerminal, EncodedDataIsNotWrittenToATerminal) {
               std::string::npos)
         << refused.seen();
   }
-  // Nor is typed text taken as encoded data to decode.
-  OnATerminal typed(dir, {"-d", "--password-file", ".p", "-"});
-  EXPECT_EQ(typed.status(), 1);
-  EXPECT_NE(typed.seen().find("encoded data is not read from a terminal (use -f to force)"),
-            std::string::npos)
-      << typed.seen();
+  // Nor is typed text taken as encoded data to decode or to test.
+  for (const char* option : {"-d", "-t"}) {
+    SCOPED_TRACE(option);
+    OnATerminal typed(dir, {option, "--password-file", ".p", "-"});
+    EXPECT_EQ(typed.status(), 1);
+    EXPECT_NE(typed.seen().find("encoded data is not read from a terminal (use -f to force)"),
+              std::string::npos)
+        << typed.seen();
+  }
+  // With no FILE, a terminal is not taken for the data: a FILE was forgotten.
+  for (const char* option : {"-q", "-d", "-t", "-f"}) {
+    SCOPED_TRACE(std::string("no FILE, ") + option);
+    OnATerminal none(dir, {option, "--password-file", ".p"}, {}, 80, "", "");
+    EXPECT_EQ(none.status(), 2);
+    EXPECT_NE(none.seen().find("zelvo-encode: no FILE given\r\n"), std::string::npos)
+        << none.seen();
+  }
+  // What -t writes is a kind, not encoded data: a terminal may have it.
+  write_file(dir / "a.zvx", xor_reference("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n", kKey));
+  OnATerminal tested(dir, {"-t", "--password-file", ".p", "-"}, {}, 80, "", dir / "a.zvx");
+  EXPECT_EQ(tested.status(), 0) << tested.seen();
+  EXPECT_NE(tested.seen().find("-: PDF document, version 1.7\r\n"), std::string::npos)
+      << tested.seen();
   OnATerminal forced(dir, {"-f", "--password-file", ".p", "-c", "a"});
   EXPECT_EQ(forced.status(), 0);
   EXPECT_NE(forced.seen().find(xor_reference("on a terminal", kKey).substr(0, 4)),
@@ -379,6 +423,84 @@ TEST(CliTerminal, TheProgressLineFitsTheTerminalAndEndsWithTheLine) {
   OnATerminal dumb(dir, {"--password-file", ".p", name}, {"TERM=dumb"}, 60);
   ASSERT_EQ(dumb.status(), 0) << dumb.seen();
   EXPECT_EQ(dumb.seen().find('%'), std::string::npos) << dumb.seen();
+}
+
+// A file under the output's temporary name, left by a run that was
+// killed, is no question: it is kept as it is, said once (not with -q),
+// and the output goes by another name.
+TEST(CliTerminal, ALeftoverOfAKilledRunIsToldOnceAndKept) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* leftover;
+    const char* output;
+    bool told;
+  };
+  const Case cases[] = {
+      {"in place", {"-i", "a"}, "azelvo", "a", true},
+      {"a new output", {"a"}, "a.zvxzelvo", "a.zvx", true},
+      {"-o", {"-o", "out", "a"}, "outzelvo", "out", true},
+      {"in place, -q", {"-q", "-i", "a"}, "azelvo", "a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    write_file(dir / "a", "on a terminal");
+    write_file(dir / c.leftover, "left by a killed run");
+    write_file(dir / ".p", "k\n");
+    std::vector<std::string> args{"--password-file", ".p"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    OnATerminal terminal(dir, args);
+    ASSERT_EQ(terminal.status(), 0) << terminal.seen();
+    const std::string& seen = terminal.seen();
+    EXPECT_EQ(seen.find("[y/N]"), std::string::npos) << seen;
+    const std::string note = "zelvo-encode: a: " + std::string(c.leftover) +
+                             " remains from an earlier run -- left as it is\r\n";
+    std::size_t notes = 0;
+    for (auto at = seen.find(note); at != std::string::npos; at = seen.find(note, at + 1)) ++notes;
+    EXPECT_EQ(notes, c.told ? 1u : 0u) << seen;
+    EXPECT_EQ(read_file(dir / c.leftover), "left by a killed run");
+    EXPECT_EQ(read_file(dir / c.output), xor_reference("on a terminal", "k"));
+    // Nothing else is left behind: the other name went with its rename.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              std::string(c.output) == "a" ? 3 : 4);
+  }
+}
+
+// Two files, or a walk, make one line for the whole run: the file of all,
+// the bytes of all, one line end at the end. A single file has its own
+// line, without a count of files.
+TEST(CliTerminal, SeveralFilesOrAWalkHaveOneLineForTheWholeRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::string> shown;
+    std::vector<std::string> not_shown;
+  };
+  const Case cases[] = {
+      {"two files", {"a", "b"}, {"a  1/2   50%", "b  2/2  100%"}, {"0/2"}},
+      {"a walk", {"-r", "tree"}, {"tree/c  1/2   50%", "tree/d  2/2  100%"}, {"0/2", "/0"}},
+      {"one file", {"a"}, {"a  100%"}, {"1/1", "/0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    fs::create_directory(dir / "tree");
+    for (const char* name : {"a", "b", "tree/c", "tree/d"})
+      write_file(dir / name, std::string(1000, 'x'));
+    write_file(dir / ".p", "k\n");
+    std::vector<std::string> args{"--password-file", ".p"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    OnATerminal terminal(dir, args);
+    ASSERT_EQ(terminal.status(), 0) << terminal.seen();
+    const std::string& seen = terminal.seen();
+    for (const std::string& wanted : c.shown)
+      EXPECT_NE(seen.find(wanted), std::string::npos) << seen;
+    for (const std::string& unwanted : c.not_shown)
+      EXPECT_EQ(seen.find(unwanted), std::string::npos) << seen;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 1) << seen;
+    EXPECT_TRUE(seen.ends_with(" left\r\n")) << seen;
+  }
 }
 
 // The owner of a tree swaps a folder, and a file, for links while the walk

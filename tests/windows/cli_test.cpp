@@ -44,6 +44,25 @@ std::wstring program() {
   return (fs::path(self).parent_path() / ZELVO_ENCODE_FROM_HERE).lexically_normal().wstring();
 }
 
+// An argument as the program's start-up code splits it back out: in
+// quotes, with the backslashes before a quote (or before the closing one)
+// doubled.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring text = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    text.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    text += c;
+  }
+  text.append(2 * backslashes, L'\\');
+  return text + L"\"";
+}
+
 HANDLE inheritable(HANDLE handle) {
   ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return handle;
@@ -55,7 +74,7 @@ class Child {
  public:
   explicit Child(const std::vector<std::string>& arguments, DWORD flags = 0) {
     std::wstring line = L"\"" + program() + L"\"";
-    for (const std::string& argument : arguments) line += L" \"" + wide(argument) + L"\"";
+    for (const std::string& argument : arguments) line += L" " + quoted(wide(argument));
     HANDLE out_read, out_write, err_read, err_write, in_read;
     SECURITY_ATTRIBUTES plain{sizeof plain, nullptr, FALSE};
     ::CreatePipe(&out_read, &out_write, &plain, 0);
@@ -157,6 +176,66 @@ TEST(WindowsCommandLine, EncodesAndDecodesTheBytesTheLinuxBuildDoes) {
   ran = run({"--password-file", dir / "pw", "-"}, "stream me");
   EXPECT_EQ(ran.status, 0u) << ran.err;
   EXPECT_EQ(ran.out, xor_reference("stream me", key));
+}
+
+// With no FILE, standard input that is not the console is the data, as
+// gzip takes it.
+TEST(WindowsCommandLine, NoFileFiltersStandardInput) {
+  testing::TempDir dir;
+  write_file(dir / "pw", "k\n");
+  const Ran ran = run({"--password-file", dir / "pw"}, "stream me");
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out, xor_reference("stream me", "k"));
+  const Ran refused = run({"-i", "--password-file", dir / "pw"}, "stream me");
+  EXPECT_EQ(refused.status, 2u);
+  EXPECT_NE(refused.err.find("no FILE given"), std::string::npos) << refused.err;
+}
+
+// The walk takes dot files, names what it finds from the folder as given,
+// one separator between, whichever separator ends it; a folder is skipped
+// by -c.
+TEST(WindowsCommandLine, AWalkNamesItsFilesFromTheFolderAsGiven) {
+  for (const char* ending : {"", "\\", "/"}) {
+    SCOPED_TRACE(std::string("ending with '") + ending + "'");
+    testing::TempDir dir;
+    fs::create_directories(dir.path() / "tree" / "sub");
+    write_file(dir / "pw", "k\n");
+    write_file((dir.path() / "tree" / ".hidden").string(), "hidden");
+    write_file((dir.path() / "tree" / "sub" / "c").string(), "c's text");
+    const std::string tree = dir / "tree";
+    const Ran ran = run({"-v", "-r", "--password-file", dir / "pw", tree + ending});
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.err, "zelvo-encode: " + tree + "\\.hidden: 6 bytes -- created " + tree +
+                           "\\.hidden.zvx\r\n"
+                           "zelvo-encode: " +
+                           tree + "\\sub\\c: 8 bytes -- created " + tree + "\\sub\\c.zvx\r\n");
+    EXPECT_EQ(read_file(tree + "\\.hidden.zvx"), xor_reference("hidden", "k"));
+    EXPECT_EQ(read_file(tree + "\\sub\\c.zvx"), xor_reference("c's text", "k"));
+  }
+  testing::TempDir dir;
+  fs::create_directory(dir.path() / "tree");
+  write_file(dir / "pw", "k\n");
+  const Ran folder = run({"-c", "--password-file", dir / "pw", dir / "tree"});
+  EXPECT_EQ(folder.status, 1u);
+  EXPECT_EQ(folder.err, "zelvo-encode: " + (dir / "tree") + ": is a directory -- skipped\r\n");
+}
+
+// A file left under the temporary name by a run that was killed is kept
+// and named once; the output takes another name. (Standard error is text,
+// its lines ended as Windows ends them.)
+TEST(WindowsCommandLine, ALeftoverOfAKilledRunIsToldOnceAndKept) {
+  testing::TempDir dir;
+  const std::string source = dir / "a.txt";
+  write_file(source, "plain");
+  write_file(source + "zelvo", "left by a killed run");
+  write_file(dir / "pw", "k\n");
+  const Ran ran = run({"-i", "--password-file", dir / "pw", source});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.err, "zelvo-encode: " + source + ": " + source +
+                         "zelvo remains from an earlier run -- left as it is\r\n");
+  EXPECT_EQ(read_file(source), xor_reference("plain", "k"));
+  EXPECT_EQ(read_file(source + "zelvo"), "left by a killed run");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
 TEST(WindowsCommandLine, InPlaceAReadOnlyFileIsReplacedAndStaysReadOnly) {

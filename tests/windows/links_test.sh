@@ -3,6 +3,7 @@
 # written through by zelvo-encode.exe: the name is replaced, what the link
 # points to stays. Wine shows a POSIX link to Windows programs as the file
 # it points to, which is the harder case: the name looks taken by a file.
+# Nor is a folder walked through that became a link after it was listed.
 set -u
 program=$1
 export WINEPREFIX=$2 WINEDEBUG=-all
@@ -21,4 +22,23 @@ wine "$program" -f --password-file pw s.txt || failed=1
 printf '\017\012\037\012' > expected  # "data" XOR "k"
 cmp -s s.txt.zvx expected || { echo "wrong output"; failed=1; }
 [ -L s.txt.zvxzelvo ] || { echo "the link at the temporary name went"; failed=1; }
+
+# The walk has listed tree/ and is at work on tree/a when tree/sub is
+# swapped for a link: the link is passed over when its turn comes.
+mkdir -p tree/sub elsewhere
+truncate -s 256M tree/a
+printf 'x' > tree/sub/x
+printf 'v' > elsewhere/v
+wine "$program" -q -r --password-file pw tree &
+walk=$!
+while [ ! -e tree/a.zvxzelvo ] && kill -0 "$walk" 2>/dev/null; do sleep 0.01; done
+mv tree/sub tree/sub.real && ln -s ../elsewhere tree/sub
+if [ -e tree/a.zvxzelvo ]; then  # still at tree/a: sub's turn comes after the swap
+  wait "$walk" || { echo "the walk failed"; failed=1; }
+  [ -e elsewhere/v.zvx ] && { echo "a folder swapped for a link was walked through"; failed=1; }
+  [ -e tree/a.zvx ] || { echo "tree/a was not done"; failed=1; }
+else
+  wait "$walk"
+  echo "the walk was past tree/a before the swap: that case is not tried"
+fi
 exit $failed

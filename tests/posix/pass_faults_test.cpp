@@ -180,7 +180,7 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
       try {
         sifrele(host, source, destination, "key", environment);
       } catch (const IoError& error) {
-        failure = {error.code(), error.what()};
+        failure = {error.code(), error.what(), error.step(), error.path()};
       }
 
       EXPECT_EQ(failure.code, c.code);

@@ -339,7 +339,6 @@ TEST(PassFaults, TheFirstEstimateTimesBlockZeroAlone) {
 // written prefix, in order; a later block's failure while an earlier one
 // is still being written ends the pass once the earlier one is written.
 TEST(PassFaults, BlocksWrittenOutOfOrderGiveTheExactOutputAndTurnsInOrder) {
-  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   for (const bool later_fails : {false, true}) {
     SCOPED_TRACE(later_fails ? "a later block fails" : "out of order");
     testing::TempDir dir;
@@ -364,6 +363,7 @@ TEST(PassFaults, BlocksWrittenOutOfOrderGiveTheExactOutputAndTurnsInOrder) {
     TraceHost host(&trace, Answer::yes);
     PassEnvironment environment;
     environment.file_system = &files;
+    environment.cores = kTwoWorkers;
     int code = 0;
     try {
       EXPECT_TRUE(sifrele(host, dir / "src", dir / "dst", "k", environment));
@@ -395,21 +395,26 @@ TEST(PassFaults, RoomForTheOutputIsReservedBeforeAnythingIsWritten) {
     long reserved;
     int code;
   };
-  for (const Case& c : {Case{-ENOSPC, 101}, Case{-EFBIG, 101}, Case{-EIO, 1117},
-                        Case{-EOPNOTSUPP, 0}, Case{-ENOSYS, 0}}) {
-    SCOPED_TRACE(c.reserved);
-    testing::TempDir dir;
-    const std::string data = testing::random_bytes(3 * B + 1);
-    write_file(dir / "src", data);
-    RecordingFileSystem files;
-    files.fault = [&](const std::string& call) -> std::optional<long> {
-      if (call.starts_with("reserve")) return c.reserved;
-      return std::nullopt;
-    };
-    EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
-    EXPECT_EQ(files.called("write"), c.code == 0);
-    EXPECT_EQ(fs::exists(dir / "dst"), c.code == 0);
-    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+  for (const int cores : testing::kBothLoops) {
+    for (const Case& c : {Case{-ENOSPC, 101}, Case{-EFBIG, 101}, Case{-EIO, 1117},
+                          Case{-EOPNOTSUPP, 0}, Case{-ENOSYS, 0}}) {
+      SCOPED_TRACE(std::to_string(c.reserved) + ", " + testing::loop_name(cores));
+      testing::TempDir dir;
+      const std::string data = testing::random_bytes(3 * B + 1);
+      write_file(dir / "src", data);
+      RecordingFileSystem files;
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (call.starts_with("reserve")) return c.reserved;
+        return std::nullopt;
+      };
+      EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst", cores), c.code);
+      EXPECT_EQ(files.called("write"), c.code == 0);
+      EXPECT_EQ(fs::exists(dir / "dst"), c.code == 0);
+      if (c.code == 0) {
+        EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "key"));
+      }
+      EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+    }
   }
 }
 
@@ -584,6 +589,76 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
   // Two long names that differ only past the part kept get two names.
   EXPECT_NE(temporary_path(sep + "d" + sep + std::string(254, 'n') + "a"),
             temporary_path(sep + "d" + sep + std::string(254, 'n') + "b"));
+}
+
+// A file this pass did not make keeps the temporary name: the output takes
+// a free name beside it, the name + `~` + eight hex digits + the suffix, a
+// new guess at each try, for as long as somebody takes the names guessed
+// first; when every guess is taken, the pass ends with "File exists".
+TEST(PassFaults, EachTryForAFreeTemporaryNameGuessesANewOne) {
+  for (const bool in_place : {false, true}) {
+    for (const bool every_guess_taken : {false, true}) {
+      SCOPED_TRACE(std::string(in_place ? "in place, from the command line" : "a new output") +
+                   (every_guess_taken ? ", every guess taken" : ""));
+      testing::TempDir dir;
+      const std::string data = testing::random_bytes(2 * B + 3);
+      write_file(dir / "src", data);
+      const std::string destination = in_place ? dir / "src" : dir / "dst";
+      write_file(destination + "zelvo", "unrelated");
+      RecordingFileSystem files;
+      std::vector<std::string> tried;
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (call.starts_with("create_new ")) {
+          tried.push_back(call.substr(std::string("create_new ").size()));
+          // Taken just before the pass tries it: the first three guesses.
+          if (tried.size() > 1 && (every_guess_taken || tried.size() <= 4)) {
+            write_file(tried.back(), "taken meanwhile");
+          }
+        }
+        return std::nullopt;
+      };
+      TraceHost host(nullptr, Answer::cancel);  // would refuse, were it asked
+      PassEnvironment environment{&files, {}};
+      environment.ask_about_leftover = false;
+      Failure failed;
+      try {
+        EXPECT_TRUE(sifrele(host, dir / "src", destination, "k", environment));
+      } catch (const IoError& error) {
+        failed = {error.code(), error.what(), error.step(), error.path()};
+      }
+
+      ASSERT_GE(tried.size(), 5u);
+      EXPECT_EQ(tried.front(), destination + "zelvo");
+      for (std::size_t i = 1; i < tried.size(); ++i) {
+        const std::string& name = tried[i];
+        SCOPED_TRACE(name);
+        ASSERT_EQ(name.size(), destination.size() + 9 + 5);
+        EXPECT_TRUE(name.starts_with(destination + "~"));
+        EXPECT_EQ(name.substr(destination.size() + 1, 8).find_first_not_of("0123456789abcdef"),
+                  std::string::npos);
+        EXPECT_TRUE(name.ends_with("zelvo"));
+        EXPECT_EQ(std::count(tried.begin(), tried.end(), name), 1);
+      }
+      EXPECT_EQ(read_file(destination + "zelvo"), "unrelated");
+      const std::size_t taken = every_guess_taken ? tried.size() - 1 : 3;
+      for (std::size_t i = 1; i <= taken; ++i) EXPECT_EQ(read_file(tried[i]), "taken meanwhile");
+      if (every_guess_taken) {
+        EXPECT_EQ(failed.code, 80);
+        EXPECT_EQ(failed.step, IoStep::create_output);
+        EXPECT_EQ(failed.path, destination);
+        EXPECT_EQ(read_file(dir / "src"), data);
+      } else {
+        EXPECT_EQ(failed.code, 0);
+        EXPECT_EQ(tried.size(), 5u);
+        EXPECT_EQ(read_file(destination), xor_reference(data, "k"));
+      }
+      // Nothing else is left: the source (and the output), the file under
+      // the name and the guesses others took.
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                static_cast<long>((in_place || every_guess_taken ? 1 : 2) + 1 + taken));
+      EXPECT_EQ(files.open_files, 0);
+    }
+  }
 }
 
 // Never replacing is kept to the end: a file that takes the output's name

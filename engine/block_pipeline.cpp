@@ -15,10 +15,10 @@
 namespace zelvo {
 
 void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
-                   const DayClock& clock, const std::function<void(const Turn&)>& turn) {
+                   int cores, const DayClock& clock, const std::function<void(const Turn&)>& turn) {
   // One block and the empty turn, or one core to run on: other threads
   // would cost more than they save.
-  if (size > static_cast<std::int64_t>(kBlockSize) && usable_cores() > 1) {
+  if (size > static_cast<std::int64_t>(kBlockSize) && (cores > 0 ? cores : usable_cores()) > 1) {
     encode_alternating(fs, files, key, clock, turn);
     return;
   }

@@ -1,7 +1,7 @@
 // The block loop of the pass: read a block, XOR it with the key, write it,
-// until a read gives nothing. A file of more than one block, on a process
-// that may use more than one core, is worked by two workers on
-// alternating blocks (engine/block_workers.h).
+// until a read gives nothing. A file of more than one block, given more
+// than one core, is worked by two workers on alternating blocks
+// (engine/block_workers.h).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,8 @@ struct Turn {
 // soon as the turn's block and every one before it are written. The first
 // failure in block order ends the loop with its IoError (a short write is
 // 101), and so does any exception from `turn`; no thread outlives the call.
+// `cores` is how many it may use, 0 for as many as the process may run on.
 void encode_blocks(FileSystem& fs, const BlockFiles& files, std::string_view key, std::int64_t size,
-                   const DayClock& clock, const std::function<void(const Turn&)>& turn);
+                   int cores, const DayClock& clock, const std::function<void(const Turn&)>& turn);
 
 }  // namespace zelvo

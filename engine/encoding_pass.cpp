@@ -73,7 +73,7 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
 
   std::int64_t blocks_done = 0;
   encode_blocks(fs, {input.handle(), source, out.handle(), plan.destination, plan.in_place}, key,
-                opened.size, clock, [&](const Turn& turn) {
+                opened.size, environment.cores, clock, [&](const Turn& turn) {
                   host.draw_text(
                       14, 273, Kalan_Sure(capped(blocks_done), blocks, turn.first_block_duration));
                   host.set_progress_position(capped(blocks_done));

@@ -39,6 +39,10 @@ struct PassEnvironment {
   // What the caller has just learnt of the source's name (links followed),
   // so that it is not looked up again.
   const FileStatus* source_looked_up = nullptr;
+  // The cores the block loop may use: 0 for as many as the process may run
+  // on. One runs the plain loop, more the two workers, so that either can
+  // be chosen whatever the machine.
+  int cores = 0;
 };
 
 class PassInterrupted : public std::runtime_error {

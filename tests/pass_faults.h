@@ -47,33 +47,47 @@ class HookedHost : public TraceHost {
   std::function<void()> hook_;
 };
 
+// The two block loops, each chosen whatever the machine: the plain one that
+// a single core runs, and the two workers (PassEnvironment::cores).
+inline constexpr int kPlainLoop = 1;
+inline constexpr int kTwoWorkers = 2;
+inline constexpr int kBothLoops[] = {kPlainLoop, kTwoWorkers};
+inline const char* loop_name(int cores) {
+  return cores == kPlainLoop ? "the plain loop" : "two workers";
+}
+
+// `cores` as PassEnvironment takes it: 0 for the loop the machine gets.
 inline bool run_pass(RecordingFileSystem& files, const std::string& source,
                      const std::string& destination, const std::string& key = "key",
-                     Answer answer = Answer::yes) {
+                     Answer answer = Answer::yes, int cores = 0) {
   TraceHost host(nullptr, answer);
   PassEnvironment environment;
   environment.file_system = &files;
+  environment.cores = cores;
   return sifrele(host, source, destination, key, environment);
 }
 
 struct Failure {
   int code = 0;
   std::string message;
+  IoStep step = IoStep::unknown;
+  std::string path;
 };
 
 inline Failure failure_of(RecordingFileSystem& files, const std::string& source,
-                          const std::string& destination, Answer answer = Answer::yes) {
+                          const std::string& destination, Answer answer = Answer::yes,
+                          int cores = 0) {
   try {
-    run_pass(files, source, destination, "key", answer);
+    run_pass(files, source, destination, "key", answer, cores);
   } catch (const IoError& error) {
-    return {error.code(), error.what()};
+    return {error.code(), error.what(), error.step(), error.path()};
   }
   return {};
 }
 
 inline int error_code_of(RecordingFileSystem& files, const std::string& source,
-                         const std::string& destination) {
-  return failure_of(files, source, destination).code;
+                         const std::string& destination, int cores = 0) {
+  return failure_of(files, source, destination, Answer::yes, cores).code;
 }
 
 // Fails the n-th call (counted from 1) that starts with the prefix.

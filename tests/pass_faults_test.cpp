@@ -23,7 +23,6 @@
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/stream_pass.h"
-#include "engine/system/threads.h"
 #include "paths/path_text.h"
 #include "tests/pass_faults.h"
 #include "tests/recording_file_system.h"
@@ -39,6 +38,7 @@ using testing::Failure;
 using testing::failure_of;
 using testing::has_call;
 using testing::HookedHost;
+using testing::kTwoWorkers;
 using testing::read_file;
 using testing::RecordingFileSystem;
 using testing::run_pass;
@@ -81,7 +81,6 @@ TEST(PassFaults, WhereOpenFilesCannotBeRenamedOverTheyAreClosedJustBeforeTheRena
 }
 
 TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
-  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   for (const bool in_place : {true, false}) {
     SCOPED_TRACE(in_place ? "in place" : "a new output");
     testing::TempDir dir;
@@ -93,7 +92,7 @@ TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
       return std::nullopt;
     };
     const std::string destination = in_place ? dir / "src" : dir / "dst";
-    EXPECT_TRUE(run_pass(files, dir / "src", destination));
+    EXPECT_TRUE(run_pass(files, dir / "src", destination, "key", Answer::yes, kTwoWorkers));
     EXPECT_EQ(read_file(destination), xor_reference(data, "key"));
     std::vector<std::string> stretches;  // each 8 MiB once it is whole
     for (const std::string& call : files.calls) {
@@ -142,8 +141,10 @@ std::size_t pass_threads_running() {
 
 // Reading runs ahead of writing: a failure of either side still ends the
 // pass in block order, with every earlier block written and no thread left.
+// The plain loop, which one core runs, is held to the same table; a failed
+// read is told as a read of the source, a failed write as a write of the
+// output.
 TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
-  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   struct Case {
     const char* what;
     const char* failing;
@@ -151,59 +152,71 @@ TEST(PassFaults, AFailureOfOneSideWhileTheOtherIsAheadEndsThePassInBlockOrder) {
     long result;
     const char* slowed;  // the side held back, so that the other runs ahead
     int code;
+    IoStep step;
     std::size_t blocks_written;
     const char* also_failing = "";  // a second failure, on a neighbouring block
     int also_nth = 0;
   };
   const Case cases[] = {
-      {"read of block 4, writing behind", "read", 4, -EIO, "write", 1117, 3},
-      {"write of block 2, reading ahead", "write", 2, -ENOSPC, "", 101, 1},
-      {"short write of block 3, reading ahead", "write", 3, 7, "", 101, 2},
+      {"read of block 4, writing behind", "read", 4, -EIO, "write", 1117, IoStep::read, 3},
+      {"write of block 2, reading ahead", "write", 2, -ENOSPC, "", 101, IoStep::write, 1},
+      {"short write of block 3, reading ahead", "write", 3, 7, "", 101, IoStep::write, 2},
       // Both workers at once: the lower block's failure is the one reported.
-      {"write of block 2 and read of block 3", "write", 2, -ENOSPC, "", 101, 1, "read", 3},
-      {"read of block 3 and write of block 2", "read", 3, -EIO, "", 101, 1, "write", 2},
+      {"write of block 2 and read of block 3", "write", 2, -ENOSPC, "", 101, IoStep::write, 1,
+       "read", 3},
+      {"read of block 3 and write of block 2", "read", 3, -EIO, "", 101, IoStep::write, 1, "write",
+       2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    testing::TempDir dir;
-    const std::string data = testing::random_bytes(8 * B + 3);
-    write_file(dir / "src", data);
-    RecordingFileSystem files;
-    // Two workers read and write at once, so a call is picked by its
-    // block's offset.
-    const auto failing = [](const std::string& what, int block, long result) {
-      const std::string at = " at " + std::to_string(static_cast<std::size_t>(block - 1) * B);
-      return [what, at, result](const std::string& call) -> std::optional<long> {
-        if (!what.empty() && call.starts_with(what) && call.ends_with(at)) return result;
-        return std::nullopt;
+  for (const int cores : testing::kBothLoops) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + testing::loop_name(cores));
+      testing::TempDir dir;
+      const std::string data = testing::random_bytes(8 * B + 3);
+      write_file(dir / "src", data);
+      RecordingFileSystem files;
+      // Two workers read and write at once, so a call of theirs is picked
+      // by its block's offset; the plain loop's, which name none, by their
+      // count.
+      const auto failing = [](const std::string& what, int block, long result) {
+        const std::string at = " at " + std::to_string(static_cast<std::size_t>(block - 1) * B);
+        return [what, at, block, result,
+                seen = 0](const std::string& call) mutable -> std::optional<long> {
+          if (what.empty() || !call.starts_with(what)) return std::nullopt;
+          const bool positioned = call.find(" at ") != std::string::npos;
+          if (positioned ? call.ends_with(at) : ++seen == block) return result;
+          return std::nullopt;
+        };
       };
-    };
-    auto failure = failing(c.failing, c.nth, c.result);
-    auto second_failure =
-        failing(c.also_failing, c.also_nth, c.also_failing == std::string("read") ? -EIO : -ENOSPC);
-    const std::string slowed = c.slowed;
-    std::string written;  // the output as it stood when the pass gave up
-    files.fault = [&](const std::string& call) -> std::optional<long> {
-      if (!slowed.empty() && call.starts_with(slowed)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      auto failure = failing(c.failing, c.nth, c.result);
+      auto second_failure = failing(c.also_failing, c.also_nth,
+                                    c.also_failing == std::string("read") ? -EIO : -ENOSPC);
+      const std::string slowed = c.slowed;
+      std::string written;  // the output as it stood when the pass gave up
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (!slowed.empty() && call.starts_with(slowed)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (call == "remove " + (dir / "dstzelvo")) written = read_file(dir / "dstzelvo");
+        if (auto result = failure(call)) return result;
+        return *c.also_failing ? second_failure(call) : std::nullopt;
+      };
+
+      const Failure failed = failure_of(files, dir / "src", dir / "dst", Answer::yes, cores);
+      EXPECT_EQ(failed.code, c.code);
+      EXPECT_EQ(failed.step, c.step);
+      EXPECT_EQ(failed.path, c.step == IoStep::read ? dir / "src" : dir / "dst");
+
+      // Blocks after the failed one may have been written too: the file goes.
+      EXPECT_EQ(written.substr(0, c.blocks_written * B),
+                xor_reference(data, "key").substr(0, c.blocks_written * B));
+      EXPECT_FALSE(fs::exists(dir / "dst"));
+      EXPECT_EQ(files.open_files, 0);
+      // A joined thread may stay listed for a moment while the kernel ends it.
+      for (int wait = 0; wait < 1000 && pass_threads_running() != 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      if (call == "remove " + (dir / "dstzelvo")) written = read_file(dir / "dstzelvo");
-      if (auto result = failure(call)) return result;
-      return *c.also_failing ? second_failure(call) : std::nullopt;
-    };
-
-    EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
-
-    // Blocks after the failed one may have been written too: the file goes.
-    EXPECT_EQ(written.substr(0, c.blocks_written * B),
-              xor_reference(data, "key").substr(0, c.blocks_written * B));
-    EXPECT_FALSE(fs::exists(dir / "dst"));
-    EXPECT_EQ(files.open_files, 0);
-    // A joined thread may stay listed for a moment while the kernel ends it.
-    for (int wait = 0; wait < 1000 && pass_threads_running() != 0; ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(pass_threads_running(), 0u);
     }
-    EXPECT_EQ(pass_threads_running(), 0u);
   }
 }
 
@@ -250,13 +263,16 @@ TEST(PassFaults, AStopAskedForOnceTheLastBlockIsWrittenLetsThePassComplete) {
 // Some file systems give fewer bytes than asked for before the end (1000
 // here): the key must go on from wherever each read stopped.
 TEST(PassFaults, ShortReadsInTheMiddleOfAFileGiveTheRightBytes) {
-  testing::TempDir dir;
-  const std::string data = testing::random_bytes(3 * B + 17);
-  write_file(dir / "src", data);
-  RecordingFileSystem files;
-  files.read_cap = 1000;
-  EXPECT_TRUE(run_pass(files, dir / "src", dir / "dst", "abc"));
-  EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "abc"));
+  for (const int cores : testing::kBothLoops) {
+    SCOPED_TRACE(testing::loop_name(cores));
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(3 * B + 17);
+    write_file(dir / "src", data);
+    RecordingFileSystem files;
+    files.read_cap = 1000;
+    EXPECT_TRUE(run_pass(files, dir / "src", dir / "dst", "abc", Answer::yes, cores));
+    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "abc"));
+  }
 }
 
 // Waits until `done` holds: a sign that another worker got there.
@@ -271,7 +287,6 @@ std::string at_block(std::size_t block) {
 // The first estimate times block 0 alone, from just before its read to just
 // after its write: a slow disk shows in it, the other worker's writes do not.
 TEST(PassFaults, TheFirstEstimateTimesBlockZeroAlone) {
-  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   struct Case {
     const char* what;
     std::function<double(const std::string& write)> seconds;  // what a write takes
@@ -312,6 +327,7 @@ TEST(PassFaults, TheFirstEstimateTimesBlockZeroAlone) {
                                   ++readings;
                                   return now.load();
                                 }};
+    environment.cores = kTwoWorkers;
     ASSERT_TRUE(sifrele(host, dir / "src", dir / "dst", "k", environment));
     const std::string drawn = trace.str().substr(trace.str().find("draw 14 273 |"));
     EXPECT_TRUE(drawn.starts_with("draw 14 273 |" + std::string(c.first_text) + "|")) << drawn;
@@ -323,7 +339,6 @@ TEST(PassFaults, TheFirstEstimateTimesBlockZeroAlone) {
 // written prefix, in order; a later block's failure while an earlier one
 // is still being written ends the pass once the earlier one is written.
 TEST(PassFaults, BlocksWrittenOutOfOrderGiveTheExactOutputAndTurnsInOrder) {
-  if (usable_cores() < 2) GTEST_SKIP() << "on one core the pass runs no workers";
   for (const bool later_fails : {false, true}) {
     SCOPED_TRACE(later_fails ? "a later block fails" : "out of order");
     testing::TempDir dir;
@@ -348,6 +363,7 @@ TEST(PassFaults, BlocksWrittenOutOfOrderGiveTheExactOutputAndTurnsInOrder) {
     TraceHost host(&trace, Answer::yes);
     PassEnvironment environment;
     environment.file_system = &files;
+    environment.cores = kTwoWorkers;
     int code = 0;
     try {
       EXPECT_TRUE(sifrele(host, dir / "src", dir / "dst", "k", environment));
@@ -379,21 +395,26 @@ TEST(PassFaults, RoomForTheOutputIsReservedBeforeAnythingIsWritten) {
     long reserved;
     int code;
   };
-  for (const Case& c : {Case{-ENOSPC, 101}, Case{-EFBIG, 101}, Case{-EIO, 1117},
-                        Case{-EOPNOTSUPP, 0}, Case{-ENOSYS, 0}}) {
-    SCOPED_TRACE(c.reserved);
-    testing::TempDir dir;
-    const std::string data = testing::random_bytes(3 * B + 1);
-    write_file(dir / "src", data);
-    RecordingFileSystem files;
-    files.fault = [&](const std::string& call) -> std::optional<long> {
-      if (call.starts_with("reserve")) return c.reserved;
-      return std::nullopt;
-    };
-    EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst"), c.code);
-    EXPECT_EQ(files.called("write"), c.code == 0);
-    EXPECT_EQ(fs::exists(dir / "dst"), c.code == 0);
-    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+  for (const int cores : testing::kBothLoops) {
+    for (const Case& c : {Case{-ENOSPC, 101}, Case{-EFBIG, 101}, Case{-EIO, 1117},
+                          Case{-EOPNOTSUPP, 0}, Case{-ENOSYS, 0}}) {
+      SCOPED_TRACE(std::to_string(c.reserved) + ", " + testing::loop_name(cores));
+      testing::TempDir dir;
+      const std::string data = testing::random_bytes(3 * B + 1);
+      write_file(dir / "src", data);
+      RecordingFileSystem files;
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (call.starts_with("reserve")) return c.reserved;
+        return std::nullopt;
+      };
+      EXPECT_EQ(error_code_of(files, dir / "src", dir / "dst", cores), c.code);
+      EXPECT_EQ(files.called("write"), c.code == 0);
+      EXPECT_EQ(fs::exists(dir / "dst"), c.code == 0);
+      if (c.code == 0) {
+        EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "key"));
+      }
+      EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+    }
   }
 }
 
@@ -645,6 +666,76 @@ TEST(PassFaults, ANameTooLongForTheSuffixIsStillDoneInPlace) {
   // Two long names that differ only past the part kept get two names.
   EXPECT_NE(temporary_path(sep + "d" + sep + std::string(254, 'n') + "a"),
             temporary_path(sep + "d" + sep + std::string(254, 'n') + "b"));
+}
+
+// A file this pass did not make keeps the temporary name: the output takes
+// a free name beside it, the name + `~` + eight hex digits + the suffix, a
+// new guess at each try, for as long as somebody takes the names guessed
+// first; when every guess is taken, the pass ends with "File exists".
+TEST(PassFaults, EachTryForAFreeTemporaryNameGuessesANewOne) {
+  for (const bool in_place : {false, true}) {
+    for (const bool every_guess_taken : {false, true}) {
+      SCOPED_TRACE(std::string(in_place ? "in place, from the command line" : "a new output") +
+                   (every_guess_taken ? ", every guess taken" : ""));
+      testing::TempDir dir;
+      const std::string data = testing::random_bytes(2 * B + 3);
+      write_file(dir / "src", data);
+      const std::string destination = in_place ? dir / "src" : dir / "dst";
+      write_file(destination + "zelvo", "unrelated");
+      RecordingFileSystem files;
+      std::vector<std::string> tried;
+      files.fault = [&](const std::string& call) -> std::optional<long> {
+        if (call.starts_with("create_new ")) {
+          tried.push_back(call.substr(std::string("create_new ").size()));
+          // Taken just before the pass tries it: the first three guesses.
+          if (tried.size() > 1 && (every_guess_taken || tried.size() <= 4)) {
+            write_file(tried.back(), "taken meanwhile");
+          }
+        }
+        return std::nullopt;
+      };
+      TraceHost host(nullptr, Answer::cancel);  // would refuse, were it asked
+      PassEnvironment environment{&files, {}};
+      environment.ask_about_leftover = false;
+      Failure failed;
+      try {
+        EXPECT_TRUE(sifrele(host, dir / "src", destination, "k", environment));
+      } catch (const IoError& error) {
+        failed = {error.code(), error.what(), error.step(), error.path()};
+      }
+
+      ASSERT_GE(tried.size(), 5u);
+      EXPECT_EQ(tried.front(), destination + "zelvo");
+      for (std::size_t i = 1; i < tried.size(); ++i) {
+        const std::string& name = tried[i];
+        SCOPED_TRACE(name);
+        ASSERT_EQ(name.size(), destination.size() + 9 + 5);
+        EXPECT_TRUE(name.starts_with(destination + "~"));
+        EXPECT_EQ(name.substr(destination.size() + 1, 8).find_first_not_of("0123456789abcdef"),
+                  std::string::npos);
+        EXPECT_TRUE(name.ends_with("zelvo"));
+        EXPECT_EQ(std::count(tried.begin(), tried.end(), name), 1);
+      }
+      EXPECT_EQ(read_file(destination + "zelvo"), "unrelated");
+      const std::size_t taken = every_guess_taken ? tried.size() - 1 : 3;
+      for (std::size_t i = 1; i <= taken; ++i) EXPECT_EQ(read_file(tried[i]), "taken meanwhile");
+      if (every_guess_taken) {
+        EXPECT_EQ(failed.code, 80);
+        EXPECT_EQ(failed.step, IoStep::create_output);
+        EXPECT_EQ(failed.path, destination);
+        EXPECT_EQ(read_file(dir / "src"), data);
+      } else {
+        EXPECT_EQ(failed.code, 0);
+        EXPECT_EQ(tried.size(), 5u);
+        EXPECT_EQ(read_file(destination), xor_reference(data, "k"));
+      }
+      // Nothing else is left: the source (and the output), the file under
+      // the name and the guesses others took.
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                static_cast<long>((in_place || every_guess_taken ? 1 : 2) + 1 + taken));
+      EXPECT_EQ(files.open_files, 0);
+    }
+  }
 }
 
 // Never replacing is kept to the end: a file that takes the output's name

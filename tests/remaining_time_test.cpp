@@ -55,13 +55,19 @@ TEST(KalanSure, NegativeDurationGrowsTheField) {
 }
 
 // The clock feeds the block duration in days: a reading in any other unit
-// would scale every estimate.
+// would scale every estimate. Two readings differ by no less than the time
+// slept between them, and by no more than the time that passed around
+// them, however long a busy machine kept the test waiting (give or take a
+// microsecond: a reading of days since boot keeps no finer).
 TEST(DayClock, ReadingsDifferByTheElapsedTimeAsAFractionOfADay) {
+  const auto outer_start = std::chrono::steady_clock::now();
   const double before = monotonic_day_fraction();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const double elapsed_seconds = (monotonic_day_fraction() - before) / kSecond;
-  EXPECT_GE(elapsed_seconds, 0.2);
-  EXPECT_LT(elapsed_seconds, 0.4);
+  const double after = monotonic_day_fraction();
+  const std::chrono::duration<double> outer = std::chrono::steady_clock::now() - outer_start;
+  const double elapsed_seconds = (after - before) / kSecond;
+  EXPECT_GE(elapsed_seconds, 0.2 - 1e-6);
+  EXPECT_LE(elapsed_seconds, outer.count() + 1e-6);
 }
 
 }  // namespace

@@ -8,15 +8,19 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "bench/trace_host.h"
 #include "cli/line_reader.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
 #include "engine/system/posix/stop_signals.h"
+#include "tests/recording_file_system.h"
+#include "tests/temp_dir.h"
 
 namespace zelvo::cli {
 namespace {
@@ -76,6 +80,30 @@ TEST(CliUnit, EveryStepIsDescribedWithTheFileAndTheReason) {
   // message alone.
   EXPECT_EQ(describe(IoError(101).about("f", IoStep::write)), "cannot write f: Disk full");
   EXPECT_EQ(describe(IoError(101)), "Disk full");
+}
+
+// A read that fails in the workers' loop is told as a read of the source,
+// not as a write of the output.
+TEST(CliUnit, AReadThatFailsInTheWorkersIsToldAsARead) {
+  zelvo::testing::TempDir dir;
+  zelvo::testing::write_file(dir / "src", zelvo::testing::random_bytes(4 * kBlockSize));
+  zelvo::testing::RecordingFileSystem files;
+  files.fault = [](const std::string& call) -> std::optional<long> {
+    if (call.starts_with("read") && call.ends_with(" at " + std::to_string(2 * kBlockSize))) {
+      return -EIO;
+    }
+    return std::nullopt;
+  };
+  TraceHost host(nullptr, Answer::yes);
+  PassEnvironment environment;
+  environment.file_system = &files;
+  environment.cores = 2;
+  try {
+    sifrele(host, dir / "src", dir / "src.zvx", "k", environment);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(describe(error), "cannot read " + (dir / "src") + ": Input/output error");
+  }
 }
 
 // The memory that held the secret holds zeros before it is given back.

@@ -1,13 +1,18 @@
 // What the pass does when a POSIX file system misbehaves: modes, links,
-// FIFOs, owners and a real file-size limit.
+// FIFOs, owners and a real file-size limit; and, watched through what
+// Linux shows of the process's threads, how a failure or a stop ends the
+// workers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,7 +21,9 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/trace_host.h"
@@ -38,6 +45,7 @@ using testing::Failure;
 using testing::failure_of;
 using testing::has_call;
 using testing::HookedHost;
+using testing::kTwoWorkers;
 using testing::read_file;
 using testing::RecordingFileSystem;
 using testing::run_pass;
@@ -181,7 +189,7 @@ TEST(PassFaults, AnErrorClosesEverythingAndKeepsTheSourceWhole) {
       try {
         sifrele(host, source, destination, "key", environment);
       } catch (const IoError& error) {
-        failure = {error.code(), error.what()};
+        failure = {error.code(), error.what(), error.step(), error.path()};
       }
 
       EXPECT_EQ(failure.code, c.code);
@@ -602,6 +610,130 @@ TEST(PassFaults, AWriteResumedAfterAShortOneLandsWhereItBelongs) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read_file(out), std::string(500, '\0') + data.substr(0, 1000));
+}
+
+// Linux shows a sleeping thread's system call with its arguments: a thread
+// that joins another sleeps in a futex wait on the other's thread id until
+// that one ends.
+bool joins(pid_t thread, pid_t other) {
+  std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  unsigned long address = 0;
+  unsigned long operation = 0;
+  unsigned long value = 0;
+  call >> number >> std::hex >> address >> operation >> value;
+  return call && number == SYS_futex && value == static_cast<unsigned long>(other);
+}
+
+// Whether the system shows them at all: a thread that reads its own entry
+// is seen in its read.
+bool system_calls_shown() {
+  std::ifstream call("/proc/thread-self/syscall");
+  long number = -1;
+  call >> number;
+  return call && number == SYS_read;
+}
+
+bool has_ended(pid_t thread) {
+  return !fs::exists("/proc/self/task/" + std::to_string(thread));
+}
+
+// A failure in one block ends the other worker once the block it is in is
+// done, and so does a stop (the host throws, or a stop is asked for): no
+// later block is read or written. The other worker is held at its next
+// read until the failed one has ended, or until the host, having stopped
+// the work, waits for the workers: only the stop can end it then.
+TEST(PassFaults, AFailureOrAStopEndsTheOtherWorkerAfterTheBlockItIsIn) {
+  struct Case {
+    const char* what;
+    const char* failing;  // the call of block `failed` that fails; none for a stop at turn 2
+    std::size_t failed;
+    bool asked;  // the stop is asked for, else the host throws
+    // Reads of later blocks wait for the stop: the other worker's, or, for
+    // a stop, both workers'.
+    std::size_t held_after;
+    std::size_t last;  // no later block is read or written
+    const char* ended;
+  };
+  const Case cases[] = {
+      {"the read of block 2 fails", "read", 2, false, 2, 3, "I/O error 1117"},
+      {"the write of block 3 fails", "write", 3, false, 3, 4, "I/O error 1117"},
+      {"the host throws at turn 2", "", 0, false, 3, 5, "the host stops"},
+      {"a stop asked for at turn 2", "", 0, true, 3, 5, "interrupted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    write_file(dir / "src", testing::random_bytes(50 * B));
+    const bool by_the_host = *c.failing == '\0';
+    if (by_the_host && !system_calls_shown()) {
+      GTEST_SKIP() << "this system shows no thread's system call, the sign of the host's wait";
+    }
+    std::atomic<pid_t> failed_worker{0};
+    std::atomic<pid_t> host_thread{0};
+    std::array<std::atomic<pid_t>, 2> workers{};
+    const auto stopped = [&] {
+      if (!by_the_host) return failed_worker != 0 && has_ended(failed_worker);
+      return host_thread != 0 && (joins(host_thread, workers[0]) || joins(host_thread, workers[1]));
+    };
+    RecordingFileSystem files;
+    files.before = [&](const std::string& call) {
+      const std::size_t at = call.find(" at ");
+      if (at == std::string::npos) return;
+      const std::size_t block = std::stoull(call.substr(at + 4)) / B;
+      workers[block % 2] = ::gettid();
+      if (call.starts_with("read") && block > c.held_after &&
+          (by_the_host || block % 2 != c.failed % 2)) {
+        while (!stopped()) std::this_thread::yield();
+      }
+    };
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (!by_the_host && call.starts_with(c.failing) &&
+          call.ends_with(" at " + std::to_string(c.failed * B))) {
+        failed_worker = ::gettid();
+        return -EIO;
+      }
+      return std::nullopt;
+    };
+    std::atomic<bool> interrupted{false};
+    struct StoppingHost : TraceHost {
+      std::function<void()> at_turn_2;
+      int turns = 0;
+      StoppingHost() : TraceHost(nullptr, Answer::yes) {}
+      void draw_text(int x, int y, const std::string& text) override {
+        if (++turns == 2 && at_turn_2) at_turn_2();
+        TraceHost::draw_text(x, y, text);
+      }
+    } host;
+    if (by_the_host) {
+      host.at_turn_2 = [&] {
+        host_thread = ::gettid();
+        if (!c.asked) throw std::runtime_error("the host stops");
+        interrupted = true;
+      };
+    }
+    PassEnvironment environment{&files, {}};
+    environment.cores = kTwoWorkers;
+    environment.interrupted = &interrupted;
+
+    std::string ended = "completed";
+    try {
+      sifrele(host, dir / "src", dir / "dst", "k", environment);
+    } catch (const std::exception& error) {
+      ended = error.what();
+    }
+    EXPECT_TRUE(ended.starts_with(c.ended)) << ended;
+    std::size_t last = 0;
+    for (const std::string& call : files.calls) {
+      if (call.starts_with("read") || call.starts_with("write")) {
+        last = std::max<std::size_t>(last, std::stoull(call.substr(call.find(" at ") + 4)) / B);
+      }
+    }
+    EXPECT_LE(last, c.last);
+    EXPECT_FALSE(fs::exists(dir / "dst"));
+    EXPECT_FALSE(fs::exists(dir / "dstzelvo"));
+    EXPECT_EQ(files.open_files, 0);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "bench/trace_host.h"
@@ -235,11 +237,48 @@ TEST(WindowsFiles, WindowsCodesGiveTheTableMessagesOrTheirOwnWords) {
         Case{ERROR_DISK_FULL, 101, "Disk full"}, Case{ERROR_HANDLE_DISK_FULL, 101, "Disk full"},
         Case{ERROR_INVALID_NAME, 3, "Invalid filename"},
         Case{ERROR_IO_DEVICE, 1117, "I/O error 1117: "}, Case{ERROR_CRC, 23, "I/O error 23: "},
-        Case{ERROR_FILE_EXISTS, 80, "I/O error 80: "}}) {
+        Case{ERROR_FILE_EXISTS, 80, "I/O error 80: "},
+        // Numbers that the table gives a meaning of its own.
+        Case{ERROR_TOO_MANY_SEMAPHORES, 31, "I/O error 31: "},
+        Case{ERROR_EXCL_SEM_ALREADY_OWNED, 31, "I/O error 31: "},
+        Case{ERROR_SEM_USER_LIMIT, 31, "I/O error 31: "}}) {
     SCOPED_TRACE(c.windows);
     const IoError error = IoError::from_system_error(-system_error(c.windows));
     EXPECT_EQ(error.code(), c.code);
     EXPECT_TRUE(std::string(error.what()).starts_with(c.message_start)) << error.what();
+  }
+  // Whatever the Windows code, a code of the table (or 32, in use) comes
+  // only from the codes that mean it.
+  struct Meaning {
+    DWORD windows;
+    int code;
+  };
+  const Meaning meanings[] = {
+      {2, 2},       // ERROR_FILE_NOT_FOUND
+      {3, 2},       // ERROR_PATH_NOT_FOUND: 3 once the pass finds the folder missing
+      {123, 3},     // ERROR_INVALID_NAME
+      {161, 3},     // ERROR_BAD_PATHNAME
+      {206, 3},     // ERROR_FILENAME_EXCED_RANGE
+      {267, 3},     // ERROR_DIRECTORY
+      {4, 4},       // ERROR_TOO_MANY_OPEN_FILES
+      {5, 5},       // ERROR_ACCESS_DENIED
+      {19, 5},      // ERROR_WRITE_PROTECT
+      {32, 32},     // ERROR_SHARING_VIOLATION
+      {33, 32},     // ERROR_LOCK_VIOLATION
+      {39, 101},    // ERROR_HANDLE_DISK_FULL
+      {112, 101},   // ERROR_DISK_FULL
+      {1816, 101},  // ERROR_NOT_ENOUGH_QUOTA
+  };
+  const int table_codes[] = {2, 3, 4, 5, 32, 100, 101, 106};
+  for (DWORD windows = 1; windows < 16000; ++windows) {
+    const int code = io_error_code(-system_error(windows));
+    if (std::find(std::begin(table_codes), std::end(table_codes), code) == std::end(table_codes)) {
+      continue;
+    }
+    const auto meaning = std::find_if(std::begin(meanings), std::end(meanings),
+                                      [&](const Meaning& m) { return m.windows == windows; });
+    EXPECT_TRUE(meaning != std::end(meanings) && meaning->code == code)
+        << "Windows code " << windows << " gives " << code;
   }
 }
 

@@ -5,6 +5,8 @@
 # finished, the temporary file goes, the source stays as it was, and the
 # status is STATUS_CONTROL_C_EXIT (0xC000013A, of which a POSIX parent
 # sees 58). While it waits for a password on a pipe: the wait ends so.
+# A pass is held (SIGSTOP) midway while the other program starts or the
+# signal is sent, so that however busy the machine is it cannot end first.
 set -u
 program=$1
 export WINEPREFIX=$2 WINEDEBUG=-all
@@ -16,25 +18,50 @@ cp big.bin big.orig
 printf 'k\n' > pw
 failed=0
 
-# Held in place by one pass: neither read nor replaced by another.
-wine "$program" -i --password-file pw big.bin &
-first=$!
-while [ ! -e big.binzelvo ] && kill -0 "$first" 2>/dev/null; do sleep 0.05; done
-if [ -e big.binzelvo ]; then
-  wine "$program" -c --password-file pw big.bin > /dev/null 2> err.txt
-  [ $? -eq 1 ] && grep -q 'in use' err.txt || { cat err.txt; echo "a second pass got in"; failed=1; }
-fi
-wait "$first" || { echo "the first pass failed"; failed=1; }
-cp big.orig big.bin
+# Stops the pass once it is writing (its temporary file is there); true
+# when it is held midway, false when it ended before it could be held.
+hold_midway() {
+  while [ ! -e big.binzelvo ] && kill -0 "$1" 2>/dev/null; do sleep 0.05; done
+  kill -STOP "$1" 2>/dev/null
+  [ -e big.binzelvo ] && return 0
+  kill -CONT "$1" 2>/dev/null
+  return 1
+}
 
-wine "$program" -i --password-file pw big.bin 2> err.txt &
-child=$!
-# Sent once the pass is writing: its temporary file is there.
-while [ ! -e big.binzelvo ] && kill -0 "$child" 2>/dev/null; do sleep 0.05; done
-[ -e big.binzelvo ] || { echo "the pass ended before it could be stopped"; exit 77; }
-kill -INT "$child"
-wait "$child"
-status=$?
+# Held in place by one pass: neither read nor replaced by another.
+for attempt in 1 2 3 4 5; do
+  wine "$program" -i --password-file pw big.bin &
+  first=$!
+  if hold_midway "$first"; then
+    wine "$program" -c --password-file pw big.bin > /dev/null 2> err.txt
+    [ $? -eq 1 ] && grep -q 'in use' err.txt || { cat err.txt; echo "a second pass got in"; failed=1; }
+    kill -CONT "$first"
+    held=1
+  fi
+  wait "$first" || { echo "the first pass failed"; failed=1; }
+  cp big.orig big.bin
+  [ -n "${held:-}" ] && break
+done
+[ -n "${held:-}" ] || { echo "the first pass always ended before it could be held"; failed=1; }
+
+# Sent while the pass is held midway. Wine hands the signal to a thread of
+# its own that then tells the program; should the pass end meanwhile (the
+# stop came too late, and the file is encoded whole), it is tried again.
+for attempt in 1 2 3 4 5; do
+  wine "$program" -i --password-file pw big.bin 2> err.txt &
+  child=$!
+  if hold_midway "$child"; then
+    kill -INT "$child"
+    kill -CONT "$child"
+  fi
+  wait "$child"
+  status=$?
+  if [ "$status" -eq 0 ] && [ ! -e big.binzelvo ] && ! cmp -s big.bin big.orig; then
+    cp big.orig big.bin
+    continue
+  fi
+  break
+done
 cat err.txt
 [ "$status" -eq 58 ] || { echo "status $status, not 58"; failed=1; }
 [ ! -e big.binzelvo ] || { echo "the temporary file stayed"; failed=1; }

@@ -57,7 +57,7 @@ int windows_error_code(int error) {
     case EOPNOTSUPP:
       return 50;  // ERROR_NOT_SUPPORTED
     case ENOSYS:
-      return 1;  // ERROR_INVALID_FUNCTION
+      return 120;  // ERROR_CALL_NOT_IMPLEMENTED, as the Windows side has it
     case ENXIO:
     case ENODEV:
       return 55;  // ERROR_DEV_NOT_EXIST

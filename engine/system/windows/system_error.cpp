@@ -107,6 +107,12 @@ int windows_error_code(int error) {
         return 3;
       case ERROR_WRITE_PROTECT:
         return 5;
+      // Semaphore failures whose numbers the table gives a meaning of its
+      // own: a general failure, told in their own words.
+      case ERROR_TOO_MANY_SEMAPHORES:
+      case ERROR_EXCL_SEM_ALREADY_OWNED:
+      case ERROR_SEM_USER_LIMIT:
+        return ERROR_GEN_FAILURE;
       default:
         return code;
     }

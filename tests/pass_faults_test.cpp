@@ -501,17 +501,20 @@ TEST(PassFaults, ASourceThatChangesSizeMidwayIsNotEncoded) {
     std::size_t size;
     bool in_place;
     std::ptrdiff_t change;  // bytes added, or taken away from the end
+    int cores;
   };
   const Case cases[] = {
-      {"grows in place, one block", 100, true, 8},
-      {"grows in place, workers", 3 * B, true, 8},
-      {"shrinks in place, one block", 100, true, -50},
-      {"shrinks in place, workers", 3 * B, true, -static_cast<std::ptrdiff_t>(2 * B - 7)},
-      {"grows after a worker met its end, to a new output", 3 * B, false, 2 * B},
+      {"grows in place, one block", 100, true, 8, testing::kPlainLoop},
+      {"grows in place, plain loop", 3 * B, true, 8, testing::kPlainLoop},
+      {"grows in place, workers", 3 * B, true, 8, testing::kTwoWorkers},
+      {"shrinks in place, one block", 100, true, -50, testing::kPlainLoop},
+      {"shrinks in place, workers", 3 * B, true, -static_cast<std::ptrdiff_t>(2 * B - 7),
+       testing::kTwoWorkers},
+      {"grows after a worker met its end, to a new output", 3 * B, false, 2 * B,
+       testing::kTwoWorkers},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!c.in_place && usable_cores() < 2) continue;  // one loop reads the size it was told
     testing::TempDir dir;
     const std::string data = testing::random_bytes(c.size);
     write_file(dir / "src", data);
@@ -554,7 +557,7 @@ TEST(PassFaults, ASourceThatChangesSizeMidwayIsNotEncoded) {
     }
     const std::string destination = c.in_place ? dir / "src" : dir / "dst";
     try {
-      run_pass(files, dir / "src", destination);
+      run_pass(files, dir / "src", destination, "key", Answer::yes, c.cores);
       ADD_FAILURE() << "no error";
     } catch (const IoError& error) {
       EXPECT_EQ(error.code(), kFileInUse);

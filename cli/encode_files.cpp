@@ -223,16 +223,18 @@ class Run {
     PassEnvironment environment = environment_;
     environment.file_system = &fs;
     environment.source_looked_up = status;
-    const std::optional<std::string> leftover = leftover_of(fs, file, *output);
+    // A file that a killed run left under the temporary name is kept, and
+    // told of once, unless -q.
+    std::string leftover;
+    environment.leftover_kept = &leftover;
     bool done = false;
     try {
       done = sifrele(host_, file, *output, key_, environment);
-    } catch (const IoError& error) {
-      // A name that a pass at work holds is that pass's: it says "in use".
-      if (leftover && error.step() != IoStep::in_use) tell_leftover(file, *leftover);
+    } catch (const IoError&) {
+      tell_leftover(file, leftover);
       throw;
     }
-    if (leftover) tell_leftover(file, *leftover);
+    tell_leftover(file, leftover);
     if (done) {
       host_.finish();
       if (options_.verbose) tell_done(fs, file, *output, status ? status->size : 0);
@@ -241,24 +243,8 @@ class Run {
     }
   }
 
-  // A file under the output's temporary name before the pass begins: one
-  // that a killed run left. The pass leaves it alone and takes another
-  // name; the user is told once, unless -q.
-  std::optional<std::string> leftover_of(FileSystem& fs, const std::string& file,
-                                         const std::string& output) const {
-    if (options_.quiet) return std::nullopt;
-    std::string replaced = output;
-    // In place a link is replaced at the file it points to, beside that.
-    if (const auto named = fs.status(file, false);
-        options_.in_place && named && named->kind == FileKind::symlink) {
-      if (std::string resolved = fs.resolve(file); !resolved.empty()) replaced = resolved;
-    }
-    std::string temporary = temporary_path(replaced);
-    if (!fs.status(temporary, false)) return std::nullopt;
-    return temporary;
-  }
-
   void tell_leftover(const std::string& file, const std::string& leftover) {
+    if (leftover.empty() || options_.quiet) return;
     report(file, format(_("%s remains from an earlier run -- left as it is"),
                         printable(leftover).c_str()));
   }

@@ -55,7 +55,9 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   // meanwhile either.
   hold_lock(fs, input, plan.in_place ? LockMode::exclusive : LockMode::shared);
   Output out(fs, plan, opened);
-  if (!out.open(host)) {
+  const bool opened_output = out.open(host);
+  if (environment.leftover_kept) *environment.leftover_kept = out.leftover_kept();
+  if (!opened_output) {
     input.close();
     return false;
   }

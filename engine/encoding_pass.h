@@ -36,6 +36,10 @@ struct PassEnvironment {
   // (and replaced on Yes); when false it is left alone and the output takes
   // another free name.
   bool ask_about_leftover = true;
+  // Given the name of a file found under the temporary name and left
+  // alone there (left by a pass that was killed), the output having taken
+  // a free name beside it.
+  std::string* leftover_kept = nullptr;
   // What the caller has just learnt of the source's name (links followed),
   // so that it is not looked up again.
   const FileStatus* source_looked_up = nullptr;

@@ -278,6 +278,7 @@ bool Output::open(PassHost& host) {
   }
   // Any other file there keeps the name, and is neither asked about nor
   // removed: the output takes a free name of its own beside it.
+  if (fd == -EEXIST) leftover_kept_ = temporary_;
   for (int tries = 0; fd == -EEXIST && tries < kFreeNameTries; ++tries) {
     char tag[10];
     std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(random_tag()));

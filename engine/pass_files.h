@@ -119,6 +119,9 @@ class Output {
   bool open(PassHost& host);
   FileHandle handle() const { return file_->handle(); }
   const std::string& path() const { return file_->path(); }
+  // The name of a file found under the temporary name and left alone;
+  // empty when there was none or it was replaced.
+  const std::string& leftover_kept() const { return leftover_kept_; }
   // Puts the complete output in its place and closes it; in place, the
   // source too (`source`, held until then).
   void finish(File& source);
@@ -139,6 +142,7 @@ class Output {
   // use even though this one writes under a free name.
   std::optional<File> leftover_;
   std::optional<FileStatus> created_;  // the file this pass made under the temporary name
+  std::string leftover_kept_;
   bool temporary_created_ = false;
 };
 

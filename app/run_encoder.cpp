@@ -51,6 +51,15 @@ std::vector<std::string> file_arguments(int argc, char** argv) {
   return files;
 }
 
+// How many arguments Qt may read for its own options (-reverse, -style...):
+// those before "--", after which every argument is a file.
+int qt_argument_count(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--") return i;
+  }
+  return argc;
+}
+
 }  // namespace
 
 int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& started) {
@@ -95,7 +104,8 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
                stderr);
     return 1;
   }
-  QApplication application(argc, argv);
+  int qt_argc = qt_argument_count(argc, argv);
+  QApplication application(qt_argc, argv);
   install_qt_translation(application);
   TForm1 window;
   QSocketNotifier stop_notice(zelvo::stop_notice_fd(), QSocketNotifier::Read);

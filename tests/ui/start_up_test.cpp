@@ -75,13 +75,18 @@ TEST(StartUp, AFileOnTheCommandLineIsTakenAsIfChosenInTheDialog) {
   EXPECT_EQ(
       start({"x\xe7.bin"}, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == odd; }),
       0);
-  // A name that looks like an option, after --, and a file named -.
-  for (const std::string name : {"-x", "-"}) {
+  // A name that looks like an option, after --, and a file named -. After
+  // -- even Qt's own options are files: -reverse does not flip the layout.
+  for (const std::string name : {"-x", "-", "-reverse"}) {
     zelvo::testing::write_file(dir / name, "x");
     const std::vector<std::string> args =
         name == "-" ? std::vector<std::string>{"-"} : std::vector<std::string>{"--", name};
-    EXPECT_EQ(
-        start(args, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == dir / name; }), 0)
+    EXPECT_EQ(start(args, "C.UTF-8",
+                    [&](TForm1& window) {
+                      return window.Kaynak_Yolu == dir / name &&
+                             QApplication::layoutDirection() == Qt::LeftToRight;
+                    }),
+              0)
         << name;
   }
   // A path that begins as a URL would is a path when it names a file.
@@ -187,7 +192,7 @@ TEST(StartUp, OptionsAndUsageErrors) {
     int status;
   };
   for (const Case& c : {Case{{"--version"}, 0}, Case{{"-V"}, 0}, Case{{"--help"}, 0},
-                        Case{{"--bogus"}, 2}}) {
+                        Case{{"--bogus"}, 2}, Case{{"-reverse"}, 2}}) {
     EXPECT_EQ(start(c.args, "C.UTF-8", [](TForm1&) { return false; }), c.status) << c.args[0];
   }
   // Without a display, the window says what is missing; help and version

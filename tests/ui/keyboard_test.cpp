@@ -1,9 +1,11 @@
 // What a screen reader announces, and what the keyboard does: each box's
 // name, Enter on a focused button, the password boxes' selection on focus.
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/ui/answered_window.h"
 
@@ -60,26 +62,74 @@ class KeyboardTest : public QObject, private WithAnsweredWindow {
     QVERIFY(prompts->shown.empty());
   }
 
-  // Every edit box but Edit3 selects its text on any focus but a click:
-  // Tab, the window activated again, a closed box.
-  void editBoxesSelectOnEveryFocusButTheMouseAndTheFirstPasswordBoxNever() {
+  // Every edit box but Edit3 selects its text when the focus comes to it
+  // from another control by the keyboard (Tab, Shift+Tab, an access key);
+  // the focus coming back (the window activated again, a popup closed), a
+  // click or the program's own setFocus leave the text unselected.
+  void editBoxesSelectWhenTheKeyboardMovesTheFocusToThemAndTheFirstPasswordBoxNever() {
     const std::pair<QLineEdit*, int> boxes[] = {
         {form->Edit1, 0}, {form->Edit2, 0}, {form->Edit3, 0}, {form->Edit4, 0}, {form->Edit5, 0},
         {form->Edit6, 0}, {form->Edit7, 0}, {form->Edit8, 0}, {form->Edit9, 1}, {form->Edit10, 1}};
+    const std::pair<Qt::FocusReason, bool> reasons[] = {
+        {Qt::TabFocusReason, true},      {Qt::BacktabFocusReason, true},
+        {Qt::ShortcutFocusReason, true}, {Qt::ActiveWindowFocusReason, false},
+        {Qt::PopupFocusReason, false},   {Qt::MouseFocusReason, false},
+        {Qt::OtherFocusReason, false},   {Qt::MenuBarFocusReason, false}};
     for (const auto& [box, page] : boxes) {
       form->TabbedNotebook1->setCurrentIndex(page);
       box->setText("abc");
-      for (Qt::FocusReason reason :
-           {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason,
-            Qt::PopupFocusReason, Qt::MouseFocusReason}) {
+      for (const auto& [reason, selects] : reasons) {
         form->button1->setFocus();
         box->deselect();
         box->setFocus(reason);
-        const bool selects = box != form->Edit3 && reason != Qt::MouseFocusReason;
-        QVERIFY2(box->hasSelectedText() == selects,
+        QVERIFY2(box->hasSelectedText() == (selects && box != form->Edit3),
                  qPrintable(box->objectName() + " " + QString::number(reason)));
       }
     }
+  }
+
+  // In "Sifre 2", its context menu closed with Escape, or the window left
+  // and activated again: the next key types after the text, as before;
+  // reached with Tab or Shift+Tab, the key replaces the text.
+  void theFocusComingBackLeavesTheTextAsItWas() {
+    form->TabbedNotebook1->setCurrentIndex(0);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QLineEdit* box = form->Edit4;
+    box->setText("abc");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), box);
+
+    QTimer::singleShot(0, box, [] {
+      if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    const QPoint centre = box->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, centre, box->mapToGlobal(centre));
+    QCoreApplication::sendEvent(box, &menu);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Z);
+    QCOMPARE(box->text(), QString("abcz"));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Y);
+    QCOMPARE(box->text(), QString("abczy"));
+
+    form->Edit3->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(form->Edit3, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_X);
+    QCOMPARE(box->text(), QString("x"));
+    form->Edit5->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(form->Edit5, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_W);
+    QCOMPARE(box->text(), QString("w"));
   }
 
   // Alt+letter types nothing into any box, seen or masked; AltGr (the group

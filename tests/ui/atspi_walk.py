@@ -43,6 +43,12 @@ if app is None:
 names = [node.name for node in nodes(app) if node.getRoleName() in BOXES]
 if sorted(names) != sorted(EXPECTED):
     sys.exit(f"boxes heard: {names}")
+# No button is named after the group it sits in (the two small buttons
+# have no caption, and no name).
+buttons = [node.name for node in nodes(app) if node.getRoleName() == "push button"]
+print("buttons heard:", buttons)
+if "Karakter Belirleyin" in buttons:
+    sys.exit("a button is named after its group")
 
 window = subprocess.run(["xdotool", "search", "--name", "Zelvo"], capture_output=True,
                         text=True).stdout.split()[0]

@@ -166,6 +166,29 @@ class KeyboardTest : public QObject, private WithAnsweredWindow {
       QVERIFY2(box->isChecked() != before, qPrintable(box->objectName()));
     }
   }
+
+  // The two small buttons have no caption, and no name either: inside the
+  // group box Qt would give them the group's caption.
+  void theCaptionlessButtonsHaveNoNameButArePressable() {
+    form->TabbedNotebook1->setCurrentIndex(1);
+    for (QPushButton* button : std::initializer_list<QPushButton*>{form->Button2, form->Button4}) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+      QVERIFY(accessible);
+      QCOMPARE(accessible->text(QAccessible::Name), QString());
+      QCOMPARE(accessible->role(), QAccessible::Button);
+      QVERIFY(accessible->state().focusable);
+      QAccessibleActionInterface* actions = accessible->actionInterface();
+      QVERIFY(actions);
+      QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+      int clicks = 0;
+      connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+      actions->doAction(QAccessibleActionInterface::pressAction());
+      QTRY_COMPARE(clicks, 1);
+    }
+    // The group keeps its caption.
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->GroupBox2)->text(QAccessible::Name),
+             QString("Karakter Belirleyin"));
+  }
 };
 
 QTEST_MAIN(KeyboardTest)

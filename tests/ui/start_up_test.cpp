@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -239,6 +240,65 @@ TEST(StartUp, OptionsAndUsageErrors) {
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Nothing is kept between runs, nor read from what Qt's dialog of another
+// program kept in the shared QtProject.conf: opening and cancelling the
+// file dialog leaves the user's folders as they were.
+TEST(StartUp, TheFileDialogKeepsNothingBetweenRuns) {
+  zelvo::testing::TempDir home;
+  const std::filesystem::path config = home.path() / "config";
+  const std::filesystem::path cache = home.path() / "cache";
+  const std::filesystem::path runtime = home.path() / "runtime";
+  const std::filesystem::path visited = home.path() / "visited";
+  for (const auto& folder : {config, cache, runtime, visited}) {
+    std::filesystem::create_directories(folder);
+  }
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::string url =
+      QUrl::fromLocalFile(QString::fromStdString(visited.string())).toString().toStdString();
+  const std::string kept = "[FileDialog]\nhistory=" + url + "\nlastVisited=" + url + "\n";
+  zelvo::testing::write_file(config / "QtProject.conf", kept);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    bool nothing_read = false;
+    char name[] = "zelvo-encoder";
+    char* argv[] = {name, nullptr};
+    const int status = run_encoder(1, argv, [&](TForm1& window) {
+      QTimer::singleShot(0, &window, [&] {
+        // Cancelled once it shows.
+        QTimer::singleShot(0, [] {
+          if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+          }
+        });
+        window.button1->click();
+        const QString seen = QString::fromStdString(visited.string());
+        nothing_read = window.OpenDialog1 &&
+                       window.OpenDialog1->directory().absolutePath() != seen &&
+                       !window.OpenDialog1->history().contains(seen);
+        window.Button5->click();  // the dialog goes with the window, as it would save then
+      });
+    });
+    ::_exit(status == 0 && nothing_read ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(zelvo::testing::read_file(config / "QtProject.conf"), kept);
+  // Nothing new but what fonts may cache.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    const std::filesystem::path& path = entry.path();
+    const bool expected = path == config || path == config / "QtProject.conf" || path == visited ||
+                          path == runtime || path.string().starts_with(cache.string());
+    EXPECT_TRUE(expected) << path;
+  }
 }
 
 // The question's buttons and the file dialog, as the user sees them.

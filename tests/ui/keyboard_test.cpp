@@ -2,6 +2,7 @@
 // name, Enter on a focused button, the password boxes' selection on focus.
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSet>
 #include <QTest>
@@ -143,12 +144,30 @@ class KeyboardTest : public QObject, private WithAnsweredWindow {
       QTest::keyClick(box, Qt::Key_D, Qt::AltModifier);
       QTest::keyClick(box, Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
       QVERIFY2(box->text() == QString("ab"), qPrintable(box->objectName() + ": " + box->text()));
-      QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier | Qt::GroupSwitchModifier);
-      QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier | Qt::ControlModifier);
+      // AltGr+Q of a Turkish layout, as X11 and as Windows send it.
+      QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Q, QString("@"),
+                          Qt::AltModifier | Qt::GroupSwitchModifier);
+      QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Q, QString("@"),
+                          Qt::AltModifier | Qt::ControlModifier);
       QTest::keyClicks(box, "c");
-      QCOMPARE(box->text().left(2), QString("ab"));
-      QVERIFY(box->text().endsWith('c'));
+      QCOMPARE(box->text(), QString("ab@@c"));
     }
+    // Alt with a key that types nothing is not the filter's: Alt+Left
+    // reaches the box, which passes it on to the window as usual.
+    struct KeysSeen : QObject {
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Left) {
+          ++presses;
+        }
+        return false;
+      }
+      int presses = 0;
+    } seen;
+    form->installEventFilter(&seen);
+    form->Edit2->setFocus();
+    QTest::keyClick(form->Edit2, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(seen.presses, 1);
     // Nor is it a key press of the character page's boxes.
     form->TabbedNotebook1->setCurrentIndex(1);
     form->Edit9->setText("ab");
@@ -156,14 +175,28 @@ class KeyboardTest : public QObject, private WithAnsweredWindow {
     QCOMPARE(form->Edit9->text(), QString("ab"));
   }
 
-  // Each check box takes a click anywhere in its rectangle.
+  // Each check box takes a click anywhere in its rectangle, and only a
+  // click: a press there released outside it leaves the tick alone.
   void aCheckBoxTakesAClickAnywhereInItsRectangle() {
     form->TabbedNotebook1->setCurrentIndex(2);
     for (QCheckBox* box : std::initializer_list<QCheckBox*>{form->CheckBox2, form->CheckBox3,
                                                             form->CheckBox4, form->CheckBox1}) {
-      const bool before = box->isChecked();
-      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, box->height() / 2));
-      QVERIFY2(box->isChecked() != before, qPrintable(box->objectName()));
+      const QPoint inside(box->width() - 3, box->height() / 2);
+      const struct {
+        const char* what;
+        QPoint released;
+        bool toggles;
+      } rows[] = {{"clicked at the far end", inside, true},
+                  {"released beyond the far end", QPoint(box->width() + 5, inside.y()), false},
+                  {"released below", QPoint(inside.x(), box->height() + 5), false}};
+      for (const auto& row : rows) {
+        const bool before = box->isChecked();
+        QTest::mousePress(box, Qt::LeftButton, {}, inside);
+        QTest::mouseMove(box, row.released);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, row.released);
+        QVERIFY2(box->isChecked() == (before != row.toggles),
+                 qPrintable(box->objectName() + ": " + row.what));
+      }
     }
   }
 

@@ -4,12 +4,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/secrets.h"
 #include "engine/system/file_size_signal.h"
@@ -20,8 +21,9 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: zelvo-encoder [FILE]\n"
+    "Usage: zelvo-encoder [FILE]...\n"
     "Opens the window of Zelvo's Encoder, with FILE chosen as the source when given.\n"
+    "FILE may be a path or a file: URL; of several, the first is taken.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Show this help.\n"
@@ -33,25 +35,29 @@ constexpr const char* kVersion = "zelvo-encoder (Zelvo's Encoder) " ZELVO_VERSIO
                                  "License: proprietary; all rights reserved.\n"
                                  "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// The one FILE argument's own bytes: through a QString a name that is not
+// The FILE arguments' own bytes: through a QString a name that is not
 // valid UTF-8 would name another file.
-std::string file_argument(int argc, char** argv) {
+std::vector<std::string> file_arguments(int argc, char** argv) {
+  std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      return std::string(arg);
+      files.emplace_back(arg);
     }
   }
-  return {};
+  return files;
 }
 
-std::string absolute(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path whole = std::filesystem::absolute(path, error);
-  return error ? path : whole.string();
+// How many arguments Qt may read for its own options (-reverse, -style...):
+// those before "--", after which every argument is a file.
+int qt_argument_count(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--") return i;
+  }
+  return argc;
 }
 
 }  // namespace
@@ -85,11 +91,7 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
     std::fputs(kVersion, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
-  const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) {
-    std::fprintf(stderr, "zelvo-encoder: one FILE at most\n%s", kHelp);
-    return 2;
-  }
+  const std::vector<std::string> files = file_arguments(argc, argv);
 
   // Without a display Qt aborts with advice about reinstalling: say what
   // is missing instead (a platform asked for by name is Qt's to find).
@@ -102,10 +104,10 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
                stderr);
     return 1;
   }
-  QApplication application(argc, argv);
+  int qt_argc = qt_argument_count(argc, argv);
+  QApplication application(qt_argc, argv);
   install_qt_translation(application);
   TForm1 window;
-  if (!files.isEmpty()) window.open_source(absolute(file_argument(argc, argv)));
   QSocketNotifier stop_notice(zelvo::stop_notice_fd(), QSocketNotifier::Read);
   QObject::connect(&stop_notice, &QSocketNotifier::activated, &window, [&window] {
     char drained[64];
@@ -114,6 +116,8 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
     window.stop(zelvo::stop_signal());
   });
   window.show();
+  // Taken once the window shows, so that a notice about them stands over it.
+  QTimer::singleShot(0, &window, [&window, &files] { window.open_given_files(files); });
   if (started) started(window);
   // A signal that came before the loop runs is met by the notice at once.
   return QApplication::exec();

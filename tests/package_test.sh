@@ -96,14 +96,14 @@ fi
 
 # The file managers' actions start the program that the package installs.
 menus="$work/root-zelvo-encoder/usr/share"
-grep -qx 'Exec=zelvo-encoder %f' "$menus/kio/servicemenus/zelvo-encoder.desktop" ||
+grep -qx 'Exec=zelvo-encoder %U' "$menus/kio/servicemenus/zelvo-encoder.desktop" ||
   { echo "the service menu does not start zelvo-encoder"; fail=1; }
 grep -qx 'Exec=zelvo-encoder %F' "$menus/nemo/actions/zelvo-encoder.nemo_action" ||
   { echo "the Nemo action does not start zelvo-encoder"; fail=1; }
 # Dolphin starts one window a selected file: the entry is for one file.
 grep -qx 'X-KDE-MaxNumberOfUrls=1' "$menus/kio/servicemenus/zelvo-encoder.desktop" ||
   { echo "the service menu takes several files"; fail=1; }
-grep -qx 'Exec=zelvo-encoder %f' "$menus/Thunar/sendto/zelvo-encoder.desktop" ||
+grep -qx 'Exec=zelvo-encoder %F' "$menus/Thunar/sendto/zelvo-encoder.desktop" ||
   { echo "Thunar's Send To does not start zelvo-encoder"; fail=1; }
 
 # An install to a prefix of its own (no DESTDIR) updates the MIME and

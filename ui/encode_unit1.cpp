@@ -16,6 +16,7 @@
 #include "ui/error_box.h"
 #include "ui/key_press_hook.h"
 #include "ui/pass_input_guard.h"
+#include "ui/settings_kept_nowhere.h"
 #include "ui/window_host.h"
 #include "ui/windows_1254.h"
 
@@ -23,6 +24,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Form1 = this;
+  keep_settings_nowhere();
   Q_INIT_RESOURCE(resources);
   setupUi(this);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/prompts.h"
 #include "ui_encode_unit1.h"
@@ -52,11 +53,18 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // else once the pass has stopped after its block and cleaned up; the
   // exit code is 128 + the signal.
   void stop(int signal);
-  // A file given on the command line: taken as if confirmed in the dialog.
+  // A file taken as if confirmed in the dialog.
   void open_source(const std::string& path);
+  // The FILE arguments, as a file manager gives them (paths or file: URLs,
+  // one or several): the first is taken as if confirmed in the dialog, and
+  // a notice says so when there were more; a folder, or a URL that names
+  // no local file, is refused at once in the error box.
+  void open_given_files(const std::vector<std::string>& arguments);
+  static const QString kFirstFileTaken;
   void CheckBox1Click(QObject* Sender);
   // One local file dropped from a file manager is taken as if confirmed in
-  // the dialog; several files, a folder or a remote address are refused.
+  // the dialog; several files, a folder, a remote address or a name
+  // holding NUL are refused.
   static std::optional<std::string> dropped_file(const QMimeData& data);
   void BitBtn1Click(QObject* Sender);
   void TabbedNotebook1Change(QObject* Sender, int NewTab, bool& AllowChange);

@@ -1,30 +1,18 @@
 // A file dropped onto the window from a file manager.
-#include <sys/stat.h>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
 #include "ui/encode_unit1.h"
+#include "ui/local_file.h"
 
 std::optional<std::string> TForm1::dropped_file(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
   if (urls.size() != 1) return std::nullopt;
-  // A file of this machine: no other host, and a whole path.
-  const QUrl& url = urls.front();
-  const QString host = url.host();
-  if (url.scheme() != QLatin1String("file") ||
-      (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)) {
-    return std::nullopt;
-  }
-  // The path's own bytes, from its percent-encoding: a name that is not
-  // valid UTF-8 stays the file's name.
-  const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-  struct stat st {};
-  if (!path.startsWith('/') || (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))) {
-    return std::nullopt;
-  }
-  return path.toStdString();
+  std::optional<std::string> path = local_file_path(urls.front());
+  if (path && names_folder(*path)) return std::nullopt;
+  return path;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,6 +1,8 @@
-// An edit box that selects its whole text whenever it gains the focus
-// other than by a mouse click (Tab, a closed message box, the window
-// activated), so that typing replaces what it holds.
+// An edit box that selects its whole text when the focus moves to it from
+// another control by the keyboard (Tab, Shift+Tab, an access key), so that
+// typing replaces what it holds. The focus coming back to it (the window
+// activated again, a context menu or a box closed) leaves its text and
+// caret as they were, and so does a click.
 #pragma once
 
 #include <QFocusEvent>
@@ -13,6 +15,14 @@ class SelectOnFocusLineEdit : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason) selectAll();
+    switch (event->reason()) {
+      case Qt::TabFocusReason:
+      case Qt::BacktabFocusReason:
+      case Qt::ShortcutFocusReason:
+        selectAll();
+        break;
+      default:
+        break;
+    }
   }
 };

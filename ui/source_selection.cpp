@@ -1,6 +1,4 @@
 // Choosing the source file and settling the destination name.
-#include <dirent.h>
-#include <sys/stat.h>
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFile>
@@ -8,8 +6,10 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include "engine/io_error.h"
 #include "paths/path_text.h"
 #include "ui/encode_unit1.h"
+#include "ui/local_file.h"
 
 namespace {
 
@@ -42,25 +42,9 @@ void set_whole_text(QLineEdit& box, const QString& text) {
 }
 
 // The dialog knows names only as text, and a name whose bytes are not
-// UTF-8 does not come back from its text: such a name is found again in
-// its folder, as the one name there that shows as the chosen text.
+// UTF-8 does not come back from its text.
 std::string chosen_file(const QString& chosen) {
-  const QByteArray encoded = QFile::encodeName(chosen);
-  struct stat st {};
-  if (::lstat(encoded.constData(), &st) == 0) return encoded.toStdString();
-  const std::string path = encoded.toStdString();
-  const std::string folder = zelvo::Klasor_Yolu(path);
-  const QString wanted = shown(zelvo::Dosya_Adi(path));
-  std::string found;
-  if (DIR* entries = ::opendir(folder.empty() ? "/" : folder.c_str())) {
-    int matches = 0;
-    while (const dirent* entry = ::readdir(entries)) {
-      if (shown(entry->d_name) == wanted && ++matches == 1) found = folder + entry->d_name;
-    }
-    ::closedir(entries);
-    if (matches != 1) found.clear();  // two names that show alike: neither is guessed
-  }
-  return found.empty() ? path : found;
+  return named_by_its_text(QFile::encodeName(chosen).toStdString());
 }
 
 // Centred on the window's screen across, with one third of the free height
@@ -98,11 +82,19 @@ void TForm1::button1Click(QObject*) {
   // Enter typed while the name completion list is open accepts the dialog
   // but would leave the list floating over the window.
   for (auto* completer : OpenDialog1->findChildren<QCompleter*>()) completer->popup()->hide();
+  // A name holding NUL names no file (cut at the NUL it would name another
+  // one): it is not taken, as after a cancel, and the error box says so.
+  bool refused = false;
   if (result == QDialog::Accepted) {
     const QStringList chosen = OpenDialog1->selectedFiles();
-    if (!chosen.isEmpty()) dialog_file_name_ = chosen_file(chosen.front());
+    if (!chosen.isEmpty() && chosen.front().contains(QChar(u'\0'))) {
+      refused = true;
+    } else if (!chosen.isEmpty()) {
+      dialog_file_name_ = chosen_file(chosen.front());
+    }
   }
   apply_source();
+  if (refused) throw zelvo::IoError(kInvalidFilename);
 }
 
 void TForm1::open_source(const std::string& path) {

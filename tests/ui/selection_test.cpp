@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
@@ -206,6 +207,7 @@ class SelectionTest : public QObject {
     const Row rows[] = {
         {"one file", {url(dir / "a.txt")}, dir / "a.txt"},
         {"a name that is not UTF-8", {url(odd)}, odd},
+        {"that name rebuilt from its text", {url(dir / "x\xef\xbf\xbd.bin")}, odd},
         {"two files", {url(dir / "a.txt"), url(dir / "b.txt")}, ""},
         {"a folder", {url(dir.path().string())}, ""},
         {"a remote file", {QUrl("https://example.org/a.txt")}, ""},
@@ -215,7 +217,12 @@ class SelectionTest : public QObject {
         {"on this host by name",
          {QUrl::fromEncoded("file://localhost" + url(dir / "a.txt").path().toUtf8())},
          dir / "a.txt"},
+        {"on this host by name in capitals",
+         {QUrl::fromEncoded("file://LOCALHOST" + url(dir / "a.txt").path().toUtf8())},
+         dir / "a.txt"},
         {"a relative path", {QUrl::fromEncoded("file:a.txt")}, ""},
+        {"another scheme's local path", {QUrl::fromEncoded("trash:///a.txt")}, ""},
+        {"a name holding NUL", {QUrl::fromEncoded(url(dir / "a.txt").toEncoded() + "%00.pdf")}, ""},
     };
     for (const Row& row : rows) {
       AnsweredWindow window;
@@ -242,6 +249,60 @@ class SelectionTest : public QObject {
       QCoreApplication::sendEvent(&window.form, &drop);
     }
     QCOMPARE(window.form.Kaynak_Yolu, std::string());
+  }
+
+  // A dropped name holding NUL would be cut at it, to the name of another
+  // file: dropped, then the password and Sifrele with Yes to any question,
+  // it must leave that file as it was. The drop is refused, so nothing runs.
+  void aDroppedNameHoldingNulLeavesTheFileItNamesUpToTheNulAlone() {
+    zelvo::testing::TempDir dir;
+    const std::string thesis = dir / "thesis.odt";
+    zelvo::testing::write_file(thesis, "my thesis");
+    AnsweredWindow window;
+    TForm1& form = window.form;
+    for (int i = 0; i < 3; ++i) window.prompts.then(QueuedPrompts::press(QMessageBox::Yes));
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(
+        "file://" + QByteArray::fromStdString(thesis).toPercentEncoding("/") + "%00.pdf")});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&form, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(&form, &drop);
+
+    form.TabbedNotebook1->setCurrentIndex(0);
+    QTest::keyClicks(form.Edit3, "k");
+    QTest::keyClicks(form.Edit6, "k");
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(thesis));
+    QCOMPARE(zelvo::testing::read_file(thesis), std::string("my thesis"));
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    QVERIFY(!enter.isAccepted());
+    QVERIFY(!drop.isAccepted());
+    QCOMPARE(form.Kaynak_Yolu, std::string());
+    QVERIFY(window.prompts.shown.empty());  // no question, no error, no success
+  }
+
+  // A name with NUL that the dialog returns is not taken, as after a
+  // cancel, and the error box says why.
+  void aChosenNameHoldingNulIsRefused() {
+    zelvo::testing::TempDir dir;
+    const QString first = QString::fromStdString(dir / "in.bin");
+    zelvo::testing::write_file(dir / "in.bin", "x");
+    AnsweredWindow window;
+    TForm1& form = window.form;
+    window.prompts.then(QueuedPrompts::choose(first));
+    QTest::mouseClick(form.button1, Qt::LeftButton);
+    window.prompts.then([&](QDialog& dialog) {
+      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(first + QChar(u'\0') + ".pdf");
+      return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(form.button1, Qt::LeftButton);
+    QCOMPARE(window.prompts.shown.size(), std::size_t{3});
+    QCOMPARE(window.prompts.shown.back().text, QString("Invalid filename."));
+    QCOMPARE(window.prompts.shown.back().icon, QMessageBox::Critical);
+    QCOMPARE(QString::fromStdString(form.Kaynak_Yolu), first);
+    QCOMPARE(form.Edit2->text(), QString("in.bin.zvx"));
   }
 
   // A full path typed into the real dialog and confirmed with Enter is

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,11 @@
 #include "ui/encode_unit1.h"
 
 namespace {
+
+// The file: URL of a path, its bytes percent-escaped.
+std::string file_url(const std::string& path) {
+  return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
+}
 
 // Runs the program in a child with the arguments and LANG; the check runs
 // once the window is up and its result is the exit status.
@@ -69,16 +76,52 @@ TEST(StartUp, AFileOnTheCommandLineIsTakenAsIfChosenInTheDialog) {
   EXPECT_EQ(
       start({"x\xe7.bin"}, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == odd; }),
       0);
-  // A name that looks like an option, after --, and a file named -.
-  for (const std::string name : {"-x", "-"}) {
+  // A name that looks like an option, after --, and a file named -. After
+  // -- even Qt's own options are files: -reverse does not flip the layout.
+  for (const std::string name : {"-x", "-", "-reverse"}) {
     zelvo::testing::write_file(dir / name, "x");
     const std::vector<std::string> args =
         name == "-" ? std::vector<std::string>{"-"} : std::vector<std::string>{"--", name};
-    EXPECT_EQ(
-        start(args, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == dir / name; }), 0)
+    EXPECT_EQ(start(args, "C.UTF-8",
+                    [&](TForm1& window) {
+                      return window.Kaynak_Yolu == dir / name &&
+                             QApplication::layoutDirection() == Qt::LeftToRight;
+                    }),
+              0)
         << name;
   }
+  // A path that begins as a URL would is a path when it names a file.
+  std::filesystem::create_directories(dir.path() / "file:");
+  zelvo::testing::write_file(dir / "file:/x", "x");
+  EXPECT_EQ(start({"file:/x"}, "C.UTF-8",
+                  [&](TForm1& window) { return window.Kaynak_Yolu == dir / "file:/x"; }),
+            0);
   std::filesystem::current_path(here);
+  // A file manager's file: URL (Exec=... %U) names the file by its bytes,
+  // percent-escaped or not.
+  const std::string spaced = dir / "a b.txt";
+  zelvo::testing::write_file(spaced, "x");
+  const std::pair<std::string, std::string> urls[] = {
+      {file_url(odd), odd},
+      {file_url(spaced), spaced},
+      {"file://localhost" + file_url(odd).substr(7), odd},
+      {"FILE://LOCALHOST" + file_url(odd).substr(7), odd},
+      {"file://" + odd, odd},
+      // Dolphin passes a path rebuilt from the name's text, with U+FFFD in
+      // place of the byte, even for %U: the file is found again.
+      {dir / "x\xef\xbf\xbd.bin", odd},
+      {file_url(dir / "x\xef\xbf\xbd.bin"), odd},
+  };
+  for (const auto& [url, path] : urls) {
+    EXPECT_EQ(start({url}, "C.UTF-8", [&](TForm1& window) { return window.Kaynak_Yolu == path; }),
+              0)
+        << url;
+  }
+  // Two names that show alike: neither is guessed.
+  zelvo::testing::write_file(dir / "x\xe8.bin", "x");
+  EXPECT_EQ(start({dir / "x\xef\xbf\xbd.bin"}, "C.UTF-8",
+                  [&](TForm1& window) { return window.Kaynak_Yolu == dir / "x\xef\xbf\xbd.bin"; }),
+            0);
   // Without one, nothing is chosen.
   EXPECT_EQ(start({}, "C.UTF-8",
                   [](TForm1& window) {
@@ -87,13 +130,70 @@ TEST(StartUp, AFileOnTheCommandLineIsTakenAsIfChosenInTheDialog) {
             0);
 }
 
+// What a file manager may give besides one file, each told at once, before
+// any password is typed: a folder is refused with the pass's own error for
+// one, a name that no file can have (a NUL) likewise; of several files the
+// first is taken, and a notice says so.
+TEST(StartUp, AFolderOrANameNoFileCanHaveIsRefusedAtOnceAndOfSeveralFilesTheFirstIsTaken) {
+  zelvo::testing::TempDir dir;
+  const std::string thesis = dir / "thesis.odt";
+  zelvo::testing::write_file(thesis, "my thesis");
+  zelvo::testing::write_file(dir / "b.txt", "b");
+  struct Row {
+    std::vector<std::string> args;
+    QString said;  // the box shown over the window
+    QMessageBox::Icon icon;
+    std::string taken;  // "" when refused
+  };
+  const QString notice = TForm1::kFirstFileTaken;
+  const QString denied = "File access denied.";
+  const QString invalid = "Invalid filename.";
+  const auto error = QMessageBox::Critical;
+  const std::string elsewhere = "file://otherhost" + file_url(thesis).substr(7);
+  const Row rows[] = {
+      {{dir.path().string()}, denied, error, ""},
+      {{file_url(dir.path().string())}, denied, error, ""},
+      {{file_url(thesis) + "%00.pdf"}, invalid, error, ""},
+      {{elsewhere}, invalid, error, ""},
+      {{"file:relative.txt"}, invalid, error, ""},
+      {{thesis, dir / "b.txt"}, notice, QMessageBox::NoIcon, thesis},
+      {{file_url(thesis), file_url(dir / "b.txt"), dir.path()},
+       notice,
+       QMessageBox::NoIcon,
+       thesis},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(
+        start(row.args, "C.UTF-8",
+              [&](TForm1& window) {
+                const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || box->text() != row.said || box->icon() != row.icon ||
+                    window.Kaynak_Yolu != row.taken) {
+                  return false;
+                }
+                if (row.icon == QMessageBox::NoIcon && box->windowTitle() != "Zelvo s Encoder") {
+                  return false;
+                }
+                // Refused, nothing is chosen: Sifrele does nothing.
+                window.Edit3->setText("k");
+                window.Edit6->setText("k");
+                if (row.taken.empty()) window.BitBtn1->click();
+                return row.taken.empty() == window.Edit1->text().isEmpty();
+              }),
+        0)
+        << row.args.front();
+    EXPECT_EQ(zelvo::testing::read_file(thesis), "my thesis");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+  }
+}
+
 TEST(StartUp, OptionsAndUsageErrors) {
   struct Case {
     std::vector<std::string> args;
     int status;
   };
   for (const Case& c : {Case{{"--version"}, 0}, Case{{"-V"}, 0}, Case{{"--help"}, 0},
-                        Case{{"--bogus"}, 2}, Case{{"a", "b"}, 2}}) {
+                        Case{{"--bogus"}, 2}, Case{{"-reverse"}, 2}}) {
     EXPECT_EQ(start(c.args, "C.UTF-8", [](TForm1&) { return false; }), c.status) << c.args[0];
   }
   // Without a display, the window says what is missing; help and version
@@ -140,6 +240,65 @@ TEST(StartUp, OptionsAndUsageErrors) {
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Nothing is kept between runs, nor read from what Qt's dialog of another
+// program kept in the shared QtProject.conf: opening and cancelling the
+// file dialog leaves the user's folders as they were.
+TEST(StartUp, TheFileDialogKeepsNothingBetweenRuns) {
+  zelvo::testing::TempDir home;
+  const std::filesystem::path config = home.path() / "config";
+  const std::filesystem::path cache = home.path() / "cache";
+  const std::filesystem::path runtime = home.path() / "runtime";
+  const std::filesystem::path visited = home.path() / "visited";
+  for (const auto& folder : {config, cache, runtime, visited}) {
+    std::filesystem::create_directories(folder);
+  }
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::string url =
+      QUrl::fromLocalFile(QString::fromStdString(visited.string())).toString().toStdString();
+  const std::string kept = "[FileDialog]\nhistory=" + url + "\nlastVisited=" + url + "\n";
+  zelvo::testing::write_file(config / "QtProject.conf", kept);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    bool nothing_read = false;
+    char name[] = "zelvo-encoder";
+    char* argv[] = {name, nullptr};
+    const int status = run_encoder(1, argv, [&](TForm1& window) {
+      QTimer::singleShot(0, &window, [&] {
+        // Cancelled once it shows.
+        QTimer::singleShot(0, [] {
+          if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+          }
+        });
+        window.button1->click();
+        const QString seen = QString::fromStdString(visited.string());
+        nothing_read = window.OpenDialog1 &&
+                       window.OpenDialog1->directory().absolutePath() != seen &&
+                       !window.OpenDialog1->history().contains(seen);
+        window.Button5->click();  // the dialog goes with the window, as it would save then
+      });
+    });
+    ::_exit(status == 0 && nothing_read ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(zelvo::testing::read_file(config / "QtProject.conf"), kept);
+  // Nothing new but what fonts may cache.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    const std::filesystem::path& path = entry.path();
+    const bool expected = path == config || path == config / "QtProject.conf" || path == visited ||
+                          path == runtime || path.string().starts_with(cache.string());
+    EXPECT_TRUE(expected) << path;
+  }
 }
 
 // The question's buttons and the file dialog, as the user sees them.

@@ -3,7 +3,8 @@
 # lintian finds no error and no warning, each holds its files, every
 # library of the programs is found, the command line's package needs no Qt,
 # the window's needs the command line's version, and the unpacked programs
-# answer --version.
+# answer --version. The same as RPMs, installed and erased in an rpm
+# database of the test's own.
 #   tests/package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -45,7 +46,7 @@ for package in zelvo-encode zelvo-encoder; do
   deb=$(ls "$work"/out/${package}_*.deb)
   root="$work/root-$package"
   dpkg-deb -x "$deb" "$root"
-  for file in ${files[$package]}; do
+  for file in ${files[$package]} usr/share/lintian/overrides/$package; do
     [ -f "$root/$file" ] || { echo "$package: missing $file"; fail=1; }
   done
   program="$root/usr/bin/$package"
@@ -64,20 +65,42 @@ for package in zelvo-encode zelvo-encoder; do
 done
 
 # The same packages as RPMs, where rpmbuild is: the same files (the
-# Debian-only lintian overrides aside), their libraries found by rpm, the
-# window's needing the command line's version; rpmlint, where it is,
-# finds nothing past what packaging/rpmlint.toml says.
+# Debian-only lintian overrides aside, the licence as a licence where
+# Fedora keeps them), their libraries found by rpm, the window's needing
+# the command line's version, the changelog the Debian one, a description
+# past the summary; rpmlint, where it is, finds nothing past what
+# packaging/rpmlint.toml says.
 if command -v rpmbuild >/dev/null && command -v rpm >/dev/null; then
   (cd "$work" && cpack -G RPM --config "$build/CPackConfig.cmake" -B "$work/rpm" >"$work/rpm.log" 2>&1) ||
     { cat "$work/rpm.log"; fail=1; }
   for package in zelvo-encode zelvo-encoder; do
     rpm_file=$(ls "$work"/rpm/${package}-1.*.rpm)
     listed=$(rpm -qlp "$rpm_file" 2>/dev/null)
-    for file in ${files[$package]}; do
+    for file in ${files[$package]/usr\/share\/doc\/$package\/copyright/usr/share/licenses/$package/copyright}; do
       grep -qxF "/$file" <<<"$listed" || { echo "$package RPM: missing /$file"; fail=1; }
     done
     grep -q lintian <<<"$listed" && { echo "$package RPM: holds lintian overrides"; fail=1; }
     grep -qx '/usr/share/man' <<<"$listed" && { echo "$package RPM: owns /usr/share/man"; fail=1; }
+    [ "$(rpm -qLp "$rpm_file" 2>/dev/null)" = "/usr/share/licenses/$package/copyright" ] ||
+      { echo "$package RPM: the licence is not marked as one:"; rpm -qLp "$rpm_file"; fail=1; }
+    rpm -qdp "$rpm_file" 2>/dev/null | grep -q copyright && { echo "$package RPM: the licence is documentation"; fail=1; }
+    changelog=$(rpm -qp --changelog "$rpm_file" 2>/dev/null)
+    grep -qx '\* ... ... [0-9][0-9] [0-9]\{4\} Zelvo.s Encoder team <encoder@zelvo.example> - 1\.0-1' \
+      <<<"$changelog" && grep -qx -- '- First release: .*' <<<"$changelog" && ! grep -q CPack <<<"$changelog" ||
+      { echo "$package RPM: not the Debian changelog:"; echo "$changelog"; fail=1; }
+    summary=$(rpm -qp --qf '%{SUMMARY}' "$rpm_file" 2>/dev/null)
+    description=$(rpm -qp --qf '%{DESCRIPTION}' "$rpm_file" 2>/dev/null)
+    # The description tells what the summary does not, and what the package holds.
+    { [ ${#description} -gt $(( ${#summary} * 3 )) ] && ! grep -qiF "$summary" <<<"$description" &&
+      grep -q 'This package holds' <<<"$description"; } ||
+      { echo "$package RPM: the description says no more than the summary: $description"; fail=1; }
+    # The file managers' folders are the window's, which no package it needs holds.
+    if [ $package = zelvo-encoder ]; then
+      for folder in nemo nemo/actions Thunar Thunar/sendto kio kio/servicemenus \
+        nautilus-python nautilus-python/extensions; do
+        grep -qxF "/usr/share/$folder" <<<"$listed" || { echo "$package RPM: does not own /usr/share/$folder"; fail=1; }
+      done
+    fi
   done
   rpm -qp --requires "$work"/rpm/zelvo-encode-1.*.rpm 2>/dev/null | grep -q 'libmagic.so.1' ||
     { echo "the command line's RPM needs no libmagic"; fail=1; }
@@ -90,6 +113,32 @@ if command -v rpmbuild >/dev/null && command -v rpm >/dev/null; then
       { cat "$work/rpmlint.log"; fail=1; }
     grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log" || { cat "$work/rpmlint.log"; fail=1; }
   fi
+
+  # Installed for real in a root and database of the test's own (nothing
+  # they need is there: --nodeps), and erased again: an install without
+  # documentation keeps the licences, and rpm -e leaves only folders that
+  # the packages leave to the system's own packages (CPack's list and
+  # packaging/CMakeLists.txt's).
+  rpm_root="$work/rpm-root"
+  rpm_in_root() { rpm --root "$rpm_root" --dbpath /var/lib/rpm "$@" >>"$work/rpm-root.log" 2>&1; }
+  mkdir -p "$rpm_root"
+  rpm_in_root --initdb
+  rpm_in_root -i --nodeps --excludedocs "$work"/rpm/*.rpm || { cat "$work/rpm-root.log"; fail=1; }
+  for package in zelvo-encode zelvo-encoder; do
+    [ -f "$rpm_root/usr/share/licenses/$package/copyright" ] ||
+      { echo "$package RPM: an install without documentation lacks the licence"; fail=1; }
+  done
+  [ ! -e "$rpm_root/usr/share/doc/zelvo-encode/changelog.gz" ] || { echo "--excludedocs installed documentation"; fail=1; }
+  rpm_in_root -e zelvo-encoder zelvo-encode || { cat "$work/rpm-root.log"; fail=1; }
+  rpm_in_root -i --nodeps "$work"/rpm/*.rpm || { cat "$work/rpm-root.log"; fail=1; }
+  [ -x "$rpm_root/usr/bin/zelvo-encoder" ] || { echo "the RPMs installed nothing"; fail=1; }
+  rpm_in_root -e zelvo-encoder zelvo-encode || { cat "$work/rpm-root.log"; fail=1; }
+  system_folders=" /usr /usr/bin /usr/lib /usr/share /usr/share/doc /var /var/lib /var/lib/rpm $(sed -n \
+    's/^set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake" | tr ';' ' ') "
+  left=$(cd "$rpm_root" && find . -mindepth 1 ! -path './var/lib/rpm/*' | sed 's/^\.//' | while read -r path; do
+    [ -d "$rpm_root$path" ] && [[ "$system_folders" == *" $path "* ]] || echo "$path"
+  done)
+  [ -z "$left" ] || { echo "left by rpm -e:"; echo "$left"; fail=1; }
 else
   echo "no rpmbuild: the RPMs were not tried"
 fi

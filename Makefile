@@ -77,7 +77,8 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
-# Removes what `make install` put in place, and updates the caches as it did.
+# Takes back what `make install` put in place, as the record it kept says
+# (packaging/uninstall.cmake), and updates the caches as it did.
 uninstall:
 	cmake -DBUILD=$(BUILD) -P packaging/uninstall.cmake
 

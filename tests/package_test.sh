@@ -4,21 +4,17 @@
 # library of the programs is found, the command line's package needs no Qt,
 # the window's needs the command line's version, and the unpacked programs
 # answer --version. The same as RPMs, installed and erased in an rpm
-# database of the test's own.
+# database of the test's own. (make install and make uninstall are
+# install_test.sh's; this test installs nothing from the build itself, so
+# two runs in one build folder never meet in its install manifest.)
 #   tests/package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || exit 77
 work=$(mktemp -d)
-# The installs below rewrite the build's list of installed files, which
-# make uninstall reads: the user's own is put back afterwards, so that it
-# never names files that this test put elsewhere.
-manifest="$build/install_manifest.txt"
-[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
-restore_manifest() {
-  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
-}
-trap 'restore_manifest; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
+state_of() { if [ -e "$1" ]; then stat -c '%i %s %Y' "$1"; else echo absent; fi; }
+manifest_before=$(state_of "$build/install_manifest.txt")
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; exit 1; }
@@ -155,33 +151,6 @@ grep -qx 'X-KDE-MaxNumberOfUrls=1' "$menus/kio/servicemenus/zelvo-encoder.deskto
 grep -qx 'Exec=zelvo-encoder %f' "$menus/Thunar/sendto/zelvo-encoder.desktop" ||
   { echo "Thunar's Send To does not start zelvo-encoder"; fail=1; }
 
-# An install to a prefix of its own (no DESTDIR) updates the MIME and
-# desktop databases there, as a package's triggers do; a staged one does not.
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log"; fail=1; }
-if command -v update-mime-database >/dev/null; then
-  [ -f "$work/prefix/share/mime/mime.cache" ] || { echo "no MIME database after make install"; fail=1; }
-  grep -q 'application/x-zelvo-encoded' "$work/prefix/share/mime/globs" 2>/dev/null ||
-    { echo "the .zvx type is not in the MIME database"; fail=1; }
-fi
-if command -v update-desktop-database >/dev/null; then
-  [ -f "$work/prefix/share/applications/mimeinfo.cache" ] ||
-    { echo "no desktop database after make install"; fail=1; }
-fi
-# make uninstall takes back every file of that install, and the caches forget
-# the .zvx type.
-cmake -DBUILD="$build" -DPREFIX="$work/prefix" -P "$(dirname "$0")/../packaging/uninstall.cmake" \
-  >"$work/uninstall.log" 2>&1 ||
-  { cat "$work/uninstall.log"; fail=1; }
-left=$(find "$work/prefix" -type f ! -name '*cache*' ! -path '*/mime/*' | head -5)
-[ -z "$left" ] || { echo "left after make uninstall: $left"; fail=1; }
-if command -v update-mime-database >/dev/null; then
-  ! grep -q 'application/x-zelvo-encoded' "$work/prefix/share/mime/globs" 2>/dev/null ||
-    { echo "the .zvx type stays in the MIME database after make uninstall"; fail=1; }
-fi
-DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null 2>&1
-[ ! -e "$work/staged/usr/share/mime/mime.cache" ] || { echo "a staged install ran the triggers"; fail=1; }
-
 encode_fields=$(dpkg-deb -f "$work"/out/zelvo-encode_*.deb Depends Suggests)
 grep -q '^Depends: .*libmagic1' <<<"$encode_fields" || { echo "no libmagic for -t: $encode_fields"; fail=1; }
 grep -q '^Suggests: bash-completion' <<<"$encode_fields" ||
@@ -195,4 +164,6 @@ grep -q '^Depends: zelvo-encode (= 1\.' <<<"$encoder_fields" ||
 grep -q '^Depends: .*libqt6widgets6' <<<"$encoder_fields" || { echo "no Qt dependency: $encoder_fields"; fail=1; }
 grep -q '^Recommends: qt6-translations-l10n' <<<"$encoder_fields" || { echo "no Recommends: $encoder_fields"; fail=1; }
 grep -q '^Maintainer: .' <<<"$encoder_fields" || { echo "no Maintainer"; fail=1; }
+[ "$(state_of "$build/install_manifest.txt")" = "$manifest_before" ] ||
+  { echo "the build's install manifest was rewritten"; fail=1; }
 exit $fail

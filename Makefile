@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc)
 DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 	qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core \
 	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file \
-	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales lintian po4a libmagic-dev bash-completion rpm rpmlint
+	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales lintian po4a libmagic-dev bash-completion rpm rpmlint \
+	shared-mime-info python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 adwaita-icon-theme
 
 .PHONY: setup configure build test sanitize run bench install uninstall package clean \
 	windows-setup windows test-windows
@@ -76,7 +77,8 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
-# Removes what `make install` put in place, and updates the caches as it did.
+# Takes back what `make install` put in place, as the record it kept says
+# (packaging/uninstall.cmake), and updates the caches as it did.
 uninstall:
 	cmake -DBUILD=$(BUILD) -P packaging/uninstall.cmake
 

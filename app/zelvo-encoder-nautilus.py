@@ -2,9 +2,8 @@
 
 import locale
 import os
-import subprocess
 
-from gi.repository import GObject, Nautilus
+from gi.repository import Gio, GObject, Nautilus
 
 
 def _label():
@@ -23,13 +22,20 @@ class ZelvoEncoderMenu(GObject.GObject, Nautilus.MenuProvider):
         chosen = files[0]
         if chosen.is_directory() or chosen.get_uri_scheme() != "file":
             return []
+        # The path's own bytes: a name that is not UTF-8 still names the
+        # file. A file without a local path has nothing for the window.
+        path = chosen.get_location().get_path()
+        if path is None:
+            return []
         item = Nautilus.MenuItem(
             name="ZelvoEncoder::encode", label=_label(), icon="zelvo-encoder")
-        item.connect("activate", self._open, chosen)
+        item.connect("activate", self._open, path)
         return [item]
 
     @staticmethod
-    def _open(_item, chosen):
-        # The path's own bytes: a name that is not UTF-8 still names the file.
-        path = chosen.get_location().get_path()
-        subprocess.Popen(["zelvo-encoder", "--", path])
+    def _open(_item, path):
+        # GLib reaps the window when it ends (it watches it from a thread
+        # of its own), so no closed window stays a zombie of Files; and it
+        # takes the path's bytes as they are (GLib.spawn_async's binding
+        # takes UTF-8 alone).
+        Gio.Subprocess.new(["zelvo-encoder", "--", path], Gio.SubprocessFlags.NONE)

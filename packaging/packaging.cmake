@@ -8,6 +8,14 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The record of what an install puts in place, which make uninstall reads
+# (install_record.cmake): begun before the first file of either package,
+# ended in packaging/ after the last.
+foreach(component encode encoder)
+  install(CODE "include(\"${CMAKE_CURRENT_LIST_DIR}/install_record.cmake\")
+    zelvo_record_start(\"${CMAKE_BINARY_DIR}\")" COMPONENT ${component})
+endforeach()
+
 # A manual page, gzipped (reproducibly) as Debian ships them, into the
 # component's package; its Turkish translation beside it, made by po4a
 # from the page and po/man/tr.po.

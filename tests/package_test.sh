@@ -3,21 +3,18 @@
 # lintian finds no error and no warning, each holds its files, every
 # library of the programs is found, the command line's package needs no Qt,
 # the window's needs the command line's version, and the unpacked programs
-# answer --version.
+# answer --version. The same as RPMs, installed and erased in an rpm
+# database of the test's own. (make install and make uninstall are
+# install_test.sh's; this test installs nothing from the build itself, so
+# two runs in one build folder never meet in its install manifest.)
 #   tests/package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || exit 77
 work=$(mktemp -d)
-# The installs below rewrite the build's list of installed files, which
-# make uninstall reads: the user's own is put back afterwards, so that it
-# never names files that this test put elsewhere.
-manifest="$build/install_manifest.txt"
-[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
-restore_manifest() {
-  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
-}
-trap 'restore_manifest; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
+state_of() { if [ -e "$1" ]; then stat -c '%i %s %Y' "$1"; else echo absent; fi; }
+manifest_before=$(state_of "$build/install_manifest.txt")
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; exit 1; }
@@ -45,7 +42,7 @@ for package in zelvo-encode zelvo-encoder; do
   deb=$(ls "$work"/out/${package}_*.deb)
   root="$work/root-$package"
   dpkg-deb -x "$deb" "$root"
-  for file in ${files[$package]}; do
+  for file in ${files[$package]} usr/share/lintian/overrides/$package; do
     [ -f "$root/$file" ] || { echo "$package: missing $file"; fail=1; }
   done
   program="$root/usr/bin/$package"
@@ -64,20 +61,42 @@ for package in zelvo-encode zelvo-encoder; do
 done
 
 # The same packages as RPMs, where rpmbuild is: the same files (the
-# Debian-only lintian overrides aside), their libraries found by rpm, the
-# window's needing the command line's version; rpmlint, where it is,
-# finds nothing past what packaging/rpmlint.toml says.
+# Debian-only lintian overrides aside, the licence as a licence where
+# Fedora keeps them), their libraries found by rpm, the window's needing
+# the command line's version, the changelog the Debian one, a description
+# past the summary; rpmlint, where it is, finds nothing past what
+# packaging/rpmlint.toml says.
 if command -v rpmbuild >/dev/null && command -v rpm >/dev/null; then
   (cd "$work" && cpack -G RPM --config "$build/CPackConfig.cmake" -B "$work/rpm" >"$work/rpm.log" 2>&1) ||
     { cat "$work/rpm.log"; fail=1; }
   for package in zelvo-encode zelvo-encoder; do
     rpm_file=$(ls "$work"/rpm/${package}-1.*.rpm)
     listed=$(rpm -qlp "$rpm_file" 2>/dev/null)
-    for file in ${files[$package]}; do
+    for file in ${files[$package]/usr\/share\/doc\/$package\/copyright/usr/share/licenses/$package/copyright}; do
       grep -qxF "/$file" <<<"$listed" || { echo "$package RPM: missing /$file"; fail=1; }
     done
     grep -q lintian <<<"$listed" && { echo "$package RPM: holds lintian overrides"; fail=1; }
     grep -qx '/usr/share/man' <<<"$listed" && { echo "$package RPM: owns /usr/share/man"; fail=1; }
+    [ "$(rpm -qLp "$rpm_file" 2>/dev/null)" = "/usr/share/licenses/$package/copyright" ] ||
+      { echo "$package RPM: the licence is not marked as one:"; rpm -qLp "$rpm_file"; fail=1; }
+    rpm -qdp "$rpm_file" 2>/dev/null | grep -q copyright && { echo "$package RPM: the licence is documentation"; fail=1; }
+    changelog=$(rpm -qp --changelog "$rpm_file" 2>/dev/null)
+    grep -qx '\* ... ... [0-9][0-9] [0-9]\{4\} Zelvo.s Encoder team <encoder@zelvo.example> - 1\.0-1' \
+      <<<"$changelog" && grep -qx -- '- First release: .*' <<<"$changelog" && ! grep -q CPack <<<"$changelog" ||
+      { echo "$package RPM: not the Debian changelog:"; echo "$changelog"; fail=1; }
+    summary=$(rpm -qp --qf '%{SUMMARY}' "$rpm_file" 2>/dev/null)
+    description=$(rpm -qp --qf '%{DESCRIPTION}' "$rpm_file" 2>/dev/null)
+    # The description tells what the summary does not, and what the package holds.
+    { [ ${#description} -gt $(( ${#summary} * 3 )) ] && ! grep -qiF "$summary" <<<"$description" &&
+      grep -q 'This package holds' <<<"$description"; } ||
+      { echo "$package RPM: the description says no more than the summary: $description"; fail=1; }
+    # The file managers' folders are the window's, which no package it needs holds.
+    if [ $package = zelvo-encoder ]; then
+      for folder in nemo nemo/actions Thunar Thunar/sendto kio kio/servicemenus \
+        nautilus-python nautilus-python/extensions; do
+        grep -qxF "/usr/share/$folder" <<<"$listed" || { echo "$package RPM: does not own /usr/share/$folder"; fail=1; }
+      done
+    fi
   done
   rpm -qp --requires "$work"/rpm/zelvo-encode-1.*.rpm 2>/dev/null | grep -q 'libmagic.so.1' ||
     { echo "the command line's RPM needs no libmagic"; fail=1; }
@@ -90,6 +109,32 @@ if command -v rpmbuild >/dev/null && command -v rpm >/dev/null; then
       { cat "$work/rpmlint.log"; fail=1; }
     grep -q ' 0 errors, 0 warnings' "$work/rpmlint.log" || { cat "$work/rpmlint.log"; fail=1; }
   fi
+
+  # Installed for real in a root and database of the test's own (nothing
+  # they need is there: --nodeps), and erased again: an install without
+  # documentation keeps the licences, and rpm -e leaves only folders that
+  # the packages leave to the system's own packages (CPack's list and
+  # packaging/CMakeLists.txt's).
+  rpm_root="$work/rpm-root"
+  rpm_in_root() { rpm --root "$rpm_root" --dbpath /var/lib/rpm "$@" >>"$work/rpm-root.log" 2>&1; }
+  mkdir -p "$rpm_root"
+  rpm_in_root --initdb
+  rpm_in_root -i --nodeps --excludedocs "$work"/rpm/*.rpm || { cat "$work/rpm-root.log"; fail=1; }
+  for package in zelvo-encode zelvo-encoder; do
+    [ -f "$rpm_root/usr/share/licenses/$package/copyright" ] ||
+      { echo "$package RPM: an install without documentation lacks the licence"; fail=1; }
+  done
+  [ ! -e "$rpm_root/usr/share/doc/zelvo-encode/changelog.gz" ] || { echo "--excludedocs installed documentation"; fail=1; }
+  rpm_in_root -e zelvo-encoder zelvo-encode || { cat "$work/rpm-root.log"; fail=1; }
+  rpm_in_root -i --nodeps "$work"/rpm/*.rpm || { cat "$work/rpm-root.log"; fail=1; }
+  [ -x "$rpm_root/usr/bin/zelvo-encoder" ] || { echo "the RPMs installed nothing"; fail=1; }
+  rpm_in_root -e zelvo-encoder zelvo-encode || { cat "$work/rpm-root.log"; fail=1; }
+  system_folders=" /usr /usr/bin /usr/lib /usr/share /usr/share/doc /var /var/lib /var/lib/rpm $(sed -n \
+    's/^set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake" | tr ';' ' ') "
+  left=$(cd "$rpm_root" && find . -mindepth 1 ! -path './var/lib/rpm/*' | sed 's/^\.//' | while read -r path; do
+    [ -d "$rpm_root$path" ] && [[ "$system_folders" == *" $path "* ]] || echo "$path"
+  done)
+  [ -z "$left" ] || { echo "left by rpm -e:"; echo "$left"; fail=1; }
 else
   echo "no rpmbuild: the RPMs were not tried"
 fi
@@ -106,33 +151,6 @@ grep -qx 'X-KDE-MaxNumberOfUrls=1' "$menus/kio/servicemenus/zelvo-encoder.deskto
 grep -qx 'Exec=zelvo-encoder %F' "$menus/Thunar/sendto/zelvo-encoder.desktop" ||
   { echo "Thunar's Send To does not start zelvo-encoder"; fail=1; }
 
-# An install to a prefix of its own (no DESTDIR) updates the MIME and
-# desktop databases there, as a package's triggers do; a staged one does not.
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log"; fail=1; }
-if command -v update-mime-database >/dev/null; then
-  [ -f "$work/prefix/share/mime/mime.cache" ] || { echo "no MIME database after make install"; fail=1; }
-  grep -q 'application/x-zelvo-encoded' "$work/prefix/share/mime/globs" 2>/dev/null ||
-    { echo "the .zvx type is not in the MIME database"; fail=1; }
-fi
-if command -v update-desktop-database >/dev/null; then
-  [ -f "$work/prefix/share/applications/mimeinfo.cache" ] ||
-    { echo "no desktop database after make install"; fail=1; }
-fi
-# make uninstall takes back every file of that install, and the caches forget
-# the .zvx type.
-cmake -DBUILD="$build" -DPREFIX="$work/prefix" -P "$(dirname "$0")/../packaging/uninstall.cmake" \
-  >"$work/uninstall.log" 2>&1 ||
-  { cat "$work/uninstall.log"; fail=1; }
-left=$(find "$work/prefix" -type f ! -name '*cache*' ! -path '*/mime/*' | head -5)
-[ -z "$left" ] || { echo "left after make uninstall: $left"; fail=1; }
-if command -v update-mime-database >/dev/null; then
-  ! grep -q 'application/x-zelvo-encoded' "$work/prefix/share/mime/globs" 2>/dev/null ||
-    { echo "the .zvx type stays in the MIME database after make uninstall"; fail=1; }
-fi
-DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >/dev/null 2>&1
-[ ! -e "$work/staged/usr/share/mime/mime.cache" ] || { echo "a staged install ran the triggers"; fail=1; }
-
 encode_fields=$(dpkg-deb -f "$work"/out/zelvo-encode_*.deb Depends Suggests)
 grep -q '^Depends: .*libmagic1' <<<"$encode_fields" || { echo "no libmagic for -t: $encode_fields"; fail=1; }
 grep -q '^Suggests: bash-completion' <<<"$encode_fields" ||
@@ -146,4 +164,6 @@ grep -q '^Depends: zelvo-encode (= 1\.' <<<"$encoder_fields" ||
 grep -q '^Depends: .*libqt6widgets6' <<<"$encoder_fields" || { echo "no Qt dependency: $encoder_fields"; fail=1; }
 grep -q '^Recommends: qt6-translations-l10n' <<<"$encoder_fields" || { echo "no Recommends: $encoder_fields"; fail=1; }
 grep -q '^Maintainer: .' <<<"$encoder_fields" || { echo "no Maintainer"; fail=1; }
+[ "$(state_of "$build/install_manifest.txt")" = "$manifest_before" ] ||
+  { echo "the build's install manifest was rewritten"; fail=1; }
 exit $fail

@@ -1,0 +1,55 @@
+# zelvo_rpm_changelog(DEBIAN_CHANGELOG OUTPUT): the Debian changelog told
+# as an RPM %changelog, entry for entry, newest first:
+#   * Mon Dec 21 2026 Name <mail> - 1.0-1
+#   - First release: ...
+# A Debian version without a revision is release 1. Configuring again
+# follows a changed changelog.
+function(zelvo_rpm_changelog debian output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${debian}")
+  file(READ "${debian}" text)
+  set(rpm "")
+  set(header_pattern "^[ \n]*[^ \n]+ \\(([^)]+)\\)[^\n]*\n(.*)$")
+  set(trailer_pattern
+      "^ -- ([^\n]+)  ([A-Z][a-z][a-z]), +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) [^\n]*(.*)$")
+  while(text MATCHES "${header_pattern}")
+    set(version "${CMAKE_MATCH_1}")
+    set(rest "${CMAKE_MATCH_2}")
+    string(FIND "${rest}" "\n -- " end)
+    if(end EQUAL -1)
+      message(FATAL_ERROR "${debian}: the entry of ${version} has no ' -- ' line")
+    endif()
+    string(SUBSTRING "${rest}" 0 ${end} changes)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${rest}" ${end} -1 rest)
+    if(NOT rest MATCHES "${trailer_pattern}")
+      message(FATAL_ERROR "${debian}: the ' -- ' line of ${version} is not 'name  date'")
+    endif()
+    set(who "${CMAKE_MATCH_1}")
+    set(weekday "${CMAKE_MATCH_2}")
+    set(day "${CMAKE_MATCH_3}")
+    set(month "${CMAKE_MATCH_4}")
+    set(year "${CMAKE_MATCH_5}")
+    set(text "${CMAKE_MATCH_6}")
+    if(NOT version MATCHES "-")
+      string(APPEND version "-1")
+    endif()
+    # "  * change" becomes "- change", its following lines two spaces in;
+    # a blank line would end the entry, and rpm expands macros in the
+    # changelog, so a % is doubled.
+    string(STRIP "${changes}" changes)
+    string(REGEX REPLACE "\n[ \n]*\n" "\n" changes "${changes}")
+    string(REGEX REPLACE "\n +\\* " "\n- " changes "${changes}")
+    string(REGEX REPLACE "^\\* " "- " changes "${changes}")
+    string(REGEX REPLACE "\n +" "\n  " changes "${changes}")
+    string(REPLACE "%" "%%" changes "${changes}")
+    if(day LESS 10)
+      set(day "0${day}")
+    endif()
+    string(APPEND rpm "* ${weekday} ${month} ${day} ${year} ${who} - ${version}\n${changes}\n\n")
+  endwhile()
+  if(rpm STREQUAL "")
+    message(FATAL_ERROR "${debian}: no entry found")
+  endif()
+  string(STRIP "${rpm}" rpm)
+  file(WRITE "${output}" "${rpm}\n")
+endfunction()

@@ -1,0 +1,110 @@
+#include "engine/system/windows/file_replacement.h"
+
+namespace zelvo {
+namespace {
+
+// A virus scanner, the indexer or a sync client opens a file the moment
+// its writer lets go of it, and keeps it for a moment: what that refuses
+// is tried again, a little later each time.
+bool maybe_brief(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+template <typename Call>
+DWORD retried(const ReplacementCalls& calls, Call call) {
+  DWORD error = call();
+  for (int tries = 1; error != 0 && maybe_brief(error) && tries < kReplacementTries; ++tries) {
+    calls.wait(25 * static_cast<DWORD>(tries));
+    error = call();
+  }
+  return error;
+}
+
+// Runs `call` on `path`; where the read-only attribute is what refuses it,
+// runs it again with that attribute cleared, and gives the file its
+// attributes back when it still fails.
+template <typename Call>
+DWORD despite_read_only(const ReplacementCalls& calls, const std::wstring& path, Call call) {
+  const DWORD error = call();
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_UNABLE_TO_REMOVE_REPLACED) return error;
+  const DWORD attributes = calls.attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+      calls.set_attributes(path, attributes & ~FILE_ATTRIBUTE_READONLY) != 0) {
+    return error;
+  }
+  const DWORD again = call();
+  if (again != 0) calls.set_attributes(path, attributes);
+  return again;
+}
+
+constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
+// The file system has no ReplaceFileW (FAT, some shares), or the file to
+// replace is gone: a plain rename does, keeping nothing but the name.
+bool replaced_by_rename(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED ||
+         error == ERROR_FILE_NOT_FOUND;
+}
+
+DWORD replace_once(const ReplacementCalls& calls, const std::wstring& from,
+                   const std::wstring& to) {
+  const DWORD found = calls.attributes(to);
+  // A link (or a junction) is replaced as a name: nothing of it is kept,
+  // and what it points to is not touched.
+  if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return calls.move(from, to, kMoveFlags);
+  }
+  const DWORD error = calls.replace(to, from);
+  // The replaced file is gone already and the new one still has its own
+  // name: it takes the free name.
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || replaced_by_rename(error)) {
+    return calls.move(from, to, kMoveFlags);
+  }
+  return error;
+}
+
+}  // namespace
+
+const ReplacementCalls& system_replacement_calls() {
+  const auto result = [](BOOL done) { return done ? DWORD{0} : ::GetLastError(); };
+  static const ReplacementCalls calls{
+      [=](const std::wstring& replaced, const std::wstring& replacement) {
+        // What cannot be merged (an ACL the user may not set, a stream the
+        // file system has no room for) does not stop the replacement.
+        return result(::ReplaceFileW(
+            replaced.c_str(), replacement.c_str(), nullptr,
+            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr));
+      },
+      [=](const std::wstring& from, const std::wstring& to, DWORD flags) {
+        return result(::MoveFileExW(from.c_str(), to.c_str(), flags));
+      },
+      [](const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); },
+      [=](const std::wstring& path, DWORD attributes) {
+        return result(::SetFileAttributesW(path.c_str(), attributes));
+      },
+      [=](const std::wstring& path) { return result(::DeleteFileW(path.c_str())); },
+      [](DWORD milliseconds) { ::Sleep(milliseconds); },
+  };
+  return calls;
+}
+
+DWORD replace_file(const ReplacementCalls& calls, const std::wstring& from,
+                   const std::wstring& to) {
+  return retried(calls, [&] {
+    return despite_read_only(calls, to, [&] { return replace_once(calls, from, to); });
+  });
+}
+
+DWORD move_to_free_name(const ReplacementCalls& calls, const std::wstring& from,
+                        const std::wstring& to) {
+  return retried(calls, [&] { return calls.move(from, to, MOVEFILE_WRITE_THROUGH); });
+}
+
+DWORD remove_file(const ReplacementCalls& calls, const std::wstring& path) {
+  return retried(
+      calls, [&] { return despite_read_only(calls, path, [&] { return calls.remove(path); }); });
+}
+
+}  // namespace zelvo

@@ -1,0 +1,51 @@
+// How a complete output takes the name of the file it replaces on
+// Windows, through the few system calls it makes, so that tests can stand
+// in for each of them where wine cannot show what Windows does.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace zelvo {
+
+// Each call gives 0 or the Windows error code that stopped it.
+struct ReplacementCalls {
+  // ReplaceFileW: `replacement` takes the place of `replaced` and keeps
+  // what Windows keeps of a file (its creation time, short name, object
+  // ID, DACL, encryption, compression and named streams).
+  std::function<DWORD(const std::wstring& replaced, const std::wstring& replacement)> replace;
+  // MoveFileExW with `flags`.
+  std::function<DWORD(const std::wstring& from, const std::wstring& to, DWORD flags)> move;
+  // GetFileAttributesW (INVALID_FILE_ATTRIBUTES when there is no file)
+  // and SetFileAttributesW.
+  std::function<DWORD(const std::wstring& path)> attributes;
+  std::function<DWORD(const std::wstring& path, DWORD attributes)> set_attributes;
+  // DeleteFileW.
+  std::function<DWORD(const std::wstring& path)> remove;
+  // Sleeps between tries.
+  std::function<void(DWORD milliseconds)> wait;
+};
+
+// The real calls.
+const ReplacementCalls& system_replacement_calls();
+
+// How often a call that another program's brief open refuses is tried in
+// all, waiting 25 ms times the number of tries so far before each again.
+inline constexpr int kReplacementTries = 10;
+
+// Puts `from` in the place of `to`: the file `to` names stays the user's
+// file, keeping what Windows keeps with ReplaceFileW, where the file
+// system can; a link at `to` is replaced as a name, and what it points to
+// stays. 0 or a Windows error code.
+DWORD replace_file(const ReplacementCalls& calls, const std::wstring& from, const std::wstring& to);
+
+// Puts `from` at `to` only while nothing stands there.
+DWORD move_to_free_name(const ReplacementCalls& calls, const std::wstring& from,
+                        const std::wstring& to);
+
+// Removes the file, lifting its read-only attribute where that refuses it.
+DWORD remove_file(const ReplacementCalls& calls, const std::wstring& path);
+
+}  // namespace zelvo

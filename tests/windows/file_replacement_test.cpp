@@ -40,7 +40,11 @@ struct FakeWindows {
   ReplacementCalls calls() {
     ReplacementCalls c;
     c.replace = [this](const std::wstring& replaced, const std::wstring& replacement) {
-      const DWORD error = take("replace", replaced, true);
+      DWORD error = take("replace", replaced, true);
+      // It opens the new file for writing too.
+      if (error == 0 && (files[replacement] & FILE_ATTRIBUTE_READONLY)) {
+        error = ERROR_ACCESS_DENIED;
+      }
       if (error == 0) {
         files[replaced] = files[replacement];
         files.erase(replacement);
@@ -135,8 +139,10 @@ TEST(WindowsReplacement, AReadOnlyFileIsLiftedForTheReplacementAlone) {
   FakeWindows windows;
   windows.files = {{kNew, read_only}, {kOld, read_only}};
   EXPECT_EQ(replace_file(windows.calls(), kNew, kOld), 0u);
-  EXPECT_EQ(windows.log, (std::vector<std::string>{"replace", "set_attributes 2", "replace"}));
-  EXPECT_EQ(windows.files[kOld], read_only);  // the new file's, given it before
+  EXPECT_EQ(windows.log,
+            (std::vector<std::string>{"set_attributes 2", "replace", "set_attributes 2", "replace",
+                                      "set_attributes 3"}));
+  EXPECT_EQ(windows.files[kOld], read_only);  // the new file's, given it again
   EXPECT_TRUE(windows.waits.empty());
 
   FakeWindows failing;
@@ -144,6 +150,7 @@ TEST(WindowsReplacement, AReadOnlyFileIsLiftedForTheReplacementAlone) {
   failing.errors["replace"] = {0, ERROR_DISK_FULL};  // the first try meets the attribute
   EXPECT_EQ(replace_file(failing.calls(), kNew, kOld), DWORD{ERROR_DISK_FULL});
   EXPECT_EQ(failing.files[kOld], read_only);
+  EXPECT_EQ(failing.files[kNew], read_only);
   EXPECT_EQ(failing.log.back(), "set_attributes 3");
 
   // An attribute that cannot be lifted: refused, and tried again, since

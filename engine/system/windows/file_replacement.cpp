@@ -65,6 +65,22 @@ DWORD replace_once(const ReplacementCalls& calls, const std::wstring& from,
   return error;
 }
 
+// Wine's ReplaceFileW puts the replaced file aside in its folder, which it
+// takes from the name: a bare name has none.
+std::wstring absolute(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length =
+      ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
 const ReplacementCalls& system_replacement_calls() {
@@ -74,7 +90,7 @@ const ReplacementCalls& system_replacement_calls() {
         // What cannot be merged (an ACL the user may not set, a stream the
         // file system has no room for) does not stop the replacement.
         return result(::ReplaceFileW(
-            replaced.c_str(), replacement.c_str(), nullptr,
+            absolute(replaced).c_str(), absolute(replacement).c_str(), nullptr,
             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr));
       },
       [=](const std::wstring& from, const std::wstring& to, DWORD flags) {
@@ -92,9 +108,17 @@ const ReplacementCalls& system_replacement_calls() {
 
 DWORD replace_file(const ReplacementCalls& calls, const std::wstring& from,
                    const std::wstring& to) {
-  return retried(calls, [&] {
+  // ReplaceFileW opens the new file for writing: the read-only attribute
+  // it was given from the file it replaces is given back once it is in
+  // place (or, failing that, to it where it is).
+  const DWORD given = calls.attributes(from);
+  const bool lifted = given != INVALID_FILE_ATTRIBUTES && (given & FILE_ATTRIBUTE_READONLY) &&
+                      calls.set_attributes(from, given & ~FILE_ATTRIBUTE_READONLY) == 0;
+  const DWORD error = retried(calls, [&] {
     return despite_read_only(calls, to, [&] { return replace_once(calls, from, to); });
   });
+  if (lifted) calls.set_attributes(error == 0 ? to : from, given);
+  return error;
 }
 
 DWORD move_to_free_name(const ReplacementCalls& calls, const std::wstring& from,

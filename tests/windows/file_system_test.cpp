@@ -352,6 +352,28 @@ TEST(WindowsFiles, OffsetsAndSizesPast4GiBKeepTheirHighWord) {
   files.close(held);
 }
 
+// Room is reserved without changing the size. Where the file system keeps
+// no allocation apart from the size (wine has no such call, FAT rejects
+// it) the seam says it cannot, which the pass passes over (the shared
+// fault tests show that); a refusal for want of write access is not that.
+TEST(WindowsFiles, AReservationChangesNoSizeOrSaysItCannot) {
+  testing::TempDir dir;
+  FileSystem& files = real_file_system();
+  const FileHandle file = files.create_new(dir / "room", nullptr);
+  ASSERT_GE(file, 0);
+  const int reserved = files.reserve(file, 3 * B);
+  EXPECT_TRUE(reserved == 0 || reserved == -EOPNOTSUPP || reserved == -ENOSYS) << reserved;
+  FileStatus status;
+  ASSERT_EQ(files.status(file, status), 0);
+  EXPECT_EQ(status.size, 0);
+  EXPECT_EQ(files.reserve(file, 0), 0);
+  files.close(file);
+  const FileHandle reader = files.open_for_reading(dir / "room");
+  ASSERT_GE(reader, 0);
+  EXPECT_NE(files.reserve(reader, 3 * B), 0);
+  files.close(reader);
+}
+
 // A file with another hard link is encoded in place under its own name;
 // the other name keeps the file as it was, as the manual says.
 TEST(WindowsFiles, AFileWithAnotherHardLinkIsReplacedUnderItsOwnName) {

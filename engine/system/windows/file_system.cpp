@@ -176,7 +176,8 @@ class WindowsFileSystem final : public FileSystem {
     if (::SetFileInformationByHandle(handle_of(file), FileAllocationInfo, &room, sizeof room)) {
       return 0;
     }
-    // Wine, and file systems that keep no allocation apart from the size.
+    // File systems that keep no allocation apart from the size; wine has
+    // no such call at all (ERROR_CALL_NOT_IMPLEMENTED, ENOSYS).
     const DWORD error = ::GetLastError();
     return error == ERROR_INVALID_PARAMETER ? -EOPNOTSUPP : system_error(error);
   }

@@ -19,6 +19,7 @@ struct FakeWindows {
   std::map<std::string, std::vector<DWORD>> errors;  // call -> errors, first first
   std::vector<std::string> log;
   std::vector<DWORD> waits;
+  std::map<std::wstring, std::wstring> resolved;  // a name -> what its links lead to
 
   DWORD next_error(const std::string& call) {
     auto& queue = errors[call];
@@ -72,6 +73,11 @@ struct FakeWindows {
       files[path] = attributes;
       return DWORD{0};
     };
+    c.final_path = [this](const std::wstring& path) {
+      const auto found = resolved.find(path);
+      return found == resolved.end() ? L"\\\\?\\" + path : found->second;
+    };
+    c.absolute = [](const std::wstring& path) { return path; };
     c.remove = [this](const std::wstring& path) {
       const DWORD error = take("remove", path, true);
       if (error == 0) files.erase(path);
@@ -123,6 +129,22 @@ TEST(WindowsReplacement, AFileIsReplacedKeepingWhatWindowsKeepsOfIt) {
   windows.files[kOld] = FILE_ATTRIBUTE_REPARSE_POINT;
   EXPECT_EQ(replace_file(windows.calls(), kNew, kOld), 0u);
   EXPECT_EQ(windows.log, std::vector<std::string>{"move"});
+  // So is a name whose final path is another's, a link that shows as the
+  // file it leads to (a POSIX link under wine, a link among its folders),
+  // or one whose final path cannot be told.
+  for (const std::wstring& final_path : {std::wstring(L"\\\\?\\C:\\victim"), std::wstring()}) {
+    FakeWindows hidden;
+    hidden.files = {{kNew, FILE_ATTRIBUTE_ARCHIVE}, {kOld, FILE_ATTRIBUTE_NORMAL}};
+    hidden.resolved[kOld] = final_path;
+    EXPECT_EQ(replace_file(hidden.calls(), kNew, kOld), 0u);
+    EXPECT_EQ(hidden.log, std::vector<std::string>{"move"});
+  }
+  // The same name in another case is the file's own.
+  FakeWindows cased;
+  cased.files = {{kNew, 0}, {kOld, 0}};
+  cased.resolved[kOld] = L"\\\\?\\c:\\F.TXT";
+  EXPECT_EQ(replace_file(cased.calls(), kNew, kOld), 0u);
+  EXPECT_EQ(cased.log, std::vector<std::string>{"replace"});
   // Any other failure is the replacement's, with both files as they were.
   FakeWindows full;
   full.files = {{kNew, FILE_ATTRIBUTE_ARCHIVE}, {kOld, FILE_ATTRIBUTE_NORMAL}};

@@ -48,12 +48,31 @@ bool replaced_by_rename(DWORD error) {
          error == ERROR_FILE_NOT_FOUND;
 }
 
+// Without the \\?\ prefix: the same path, as a name is compared.
+std::wstring plain(const std::wstring& path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+bool names_itself(const ReplacementCalls& calls, const std::wstring& path) {
+  const std::wstring resolved = plain(calls.final_path(path));
+  const std::wstring given = plain(calls.absolute(path));
+  return !resolved.empty() &&
+         ::CompareStringOrdinal(resolved.data(), static_cast<int>(resolved.size()), given.data(),
+                                static_cast<int>(given.size()), TRUE) == CSTR_EQUAL;
+}
+
 DWORD replace_once(const ReplacementCalls& calls, const std::wstring& from,
                    const std::wstring& to) {
   const DWORD found = calls.attributes(to);
   // A link (or a junction) is replaced as a name: nothing of it is kept,
-  // and what it points to is not touched.
-  if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  // and what it points to is not touched. ReplaceFileW would reach what
+  // it points to: it is used only where the name is the file's own, as
+  // its final path says (wine shows a POSIX link as the file itself); a
+  // name that cannot be told so is renamed over too.
+  if (found != INVALID_FILE_ATTRIBUTES &&
+      ((found & FILE_ATTRIBUTE_REPARSE_POINT) || !names_itself(calls, to))) {
     return calls.move(from, to, kMoveFlags);
   }
   const DWORD error = calls.replace(to, from);
@@ -100,6 +119,26 @@ const ReplacementCalls& system_replacement_calls() {
       [=](const std::wstring& path, DWORD attributes) {
         return result(::SetFileAttributesW(path.c_str(), attributes));
       },
+      [](const std::wstring& path) {
+        const HANDLE handle =
+            ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return std::wstring();
+        std::wstring final_path(MAX_PATH, L'\0');
+        DWORD length = ::GetFinalPathNameByHandleW(handle, final_path.data(),
+                                                   static_cast<DWORD>(final_path.size()), 0);
+        if (length >= final_path.size()) {
+          final_path.resize(length);
+          length = ::GetFinalPathNameByHandleW(handle, final_path.data(),
+                                               static_cast<DWORD>(final_path.size()), 0);
+        }
+        ::CloseHandle(handle);
+        if (length == 0 || length >= final_path.size()) return std::wstring();
+        final_path.resize(length);
+        return final_path;
+      },
+      [](const std::wstring& path) { return absolute(path); },
       [=](const std::wstring& path) { return result(::DeleteFileW(path.c_str())); },
       [](DWORD milliseconds) { ::Sleep(milliseconds); },
   };

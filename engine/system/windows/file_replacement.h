@@ -22,6 +22,11 @@ struct ReplacementCalls {
   // and SetFileAttributesW.
   std::function<DWORD(const std::wstring& path)> attributes;
   std::function<DWORD(const std::wstring& path, DWORD attributes)> set_attributes;
+  // The path `path` resolves to, every link on the way followed, in the
+  // form of an absolute path; empty when the system cannot tell.
+  std::function<std::wstring(const std::wstring& path)> final_path;
+  // The absolute form of the path as it is given, no link followed.
+  std::function<std::wstring(const std::wstring& path)> absolute;
   // DeleteFileW.
   std::function<DWORD(const std::wstring& path)> remove;
   // Sleeps between tries.
@@ -37,8 +42,9 @@ inline constexpr int kReplacementTries = 10;
 
 // Puts `from` in the place of `to`: the file `to` names stays the user's
 // file, keeping what Windows keeps with ReplaceFileW, where the file
-// system can; a link at `to` is replaced as a name, and what it points to
-// stays. 0 or a Windows error code.
+// system can; a link at `to` (or on the way to it) is replaced as a name,
+// as a plain rename does, and what it points to stays. 0 or a Windows
+// error code.
 DWORD replace_file(const ReplacementCalls& calls, const std::wstring& from, const std::wstring& to);
 
 // Puts `from` at `to` only while nothing stands there.

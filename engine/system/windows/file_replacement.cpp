@@ -84,8 +84,6 @@ DWORD replace_once(const ReplacementCalls& calls, const std::wstring& from,
   return error;
 }
 
-// Wine's ReplaceFileW puts the replaced file aside in its folder, which it
-// takes from the name: a bare name has none.
 std::wstring absolute(const std::wstring& path) {
   std::wstring full(MAX_PATH, L'\0');
   DWORD length =
@@ -100,12 +98,23 @@ std::wstring absolute(const std::wstring& path) {
   return full;
 }
 
+// Wine's ReplaceFileW keeps nothing a rename does not, and is no single
+// step: it removes the replaced file before it moves the new one in, and
+// leaves a file of its own in the folder when the move fails. Under wine a
+// rename does it.
+bool under_wine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
 }  // namespace
 
 const ReplacementCalls& system_replacement_calls() {
   const auto result = [](BOOL done) { return done ? DWORD{0} : ::GetLastError(); };
   static const ReplacementCalls calls{
       [=](const std::wstring& replaced, const std::wstring& replacement) {
+        static const bool plain_rename = under_wine();
+        if (plain_rename) return DWORD{ERROR_NOT_SUPPORTED};
         // What cannot be merged (an ACL the user may not set, a stream the
         // file system has no room for) does not stop the replacement.
         return result(::ReplaceFileW(

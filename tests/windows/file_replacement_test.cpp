@@ -78,6 +78,10 @@ struct FakeWindows {
       return found == resolved.end() ? L"\\\\?\\" + path : found->second;
     };
     c.absolute = [](const std::wstring& path) { return path; };
+    c.flush_folder = [this](const std::wstring&) {
+      log.push_back("flush_folder");
+      return next_error("flush_folder");
+    };
     c.remove = [this](const std::wstring& path) {
       const DWORD error = take("remove", path, true);
       if (error == 0) files.erase(path);
@@ -235,6 +239,26 @@ TEST(WindowsReplacement, ABriefOpenByAnotherProgramIsWaitedOut) {
   removing.errors["remove"] = {ERROR_SHARING_VIOLATION};
   EXPECT_EQ(remove_file(removing.calls(), kNew), 0u);
   EXPECT_EQ(removing.files.count(kNew), 0u);
+}
+
+// The folder is flushed after a replacement; only a file system or a
+// folder that cannot be flushed so is passed over, never a failed flush.
+TEST(WindowsReplacement, AReplacementsFolderIsFlushedWhereItCanBe) {
+  struct Case {
+    DWORD error;
+    DWORD result;
+  };
+  for (const Case& c :
+       {Case{0, 0}, Case{ERROR_ACCESS_DENIED, 0}, Case{ERROR_INVALID_FUNCTION, 0},
+        Case{ERROR_NOT_SUPPORTED, 0}, Case{ERROR_INVALID_PARAMETER, 0},
+        Case{ERROR_IO_DEVICE, ERROR_IO_DEVICE}, Case{ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+        Case{ERROR_DISK_FULL, ERROR_DISK_FULL}}) {
+    SCOPED_TRACE(c.error);
+    FakeWindows windows;
+    windows.errors["flush_folder"] = {c.error};
+    EXPECT_EQ(sync_folder(windows.calls(), L"C:\\folder"), c.result);
+    EXPECT_EQ(windows.log, std::vector<std::string>{"flush_folder"});
+  }
 }
 
 }  // namespace

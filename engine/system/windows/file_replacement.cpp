@@ -148,6 +148,15 @@ const ReplacementCalls& system_replacement_calls() {
         return final_path;
       },
       [](const std::wstring& path) { return absolute(path); },
+      [](const std::wstring& folder) {
+        const HANDLE handle = ::CreateFileW(
+            folder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
+        const DWORD error = ::FlushFileBuffers(handle) ? 0 : ::GetLastError();
+        ::CloseHandle(handle);
+        return error;
+      },
       [=](const std::wstring& path) { return result(::DeleteFileW(path.c_str())); },
       [](DWORD milliseconds) { ::Sleep(milliseconds); },
   };
@@ -172,6 +181,13 @@ DWORD replace_file(const ReplacementCalls& calls, const std::wstring& from,
 DWORD move_to_free_name(const ReplacementCalls& calls, const std::wstring& from,
                         const std::wstring& to) {
   return retried(calls, [&] { return calls.move(from, to, MOVEFILE_WRITE_THROUGH); });
+}
+
+DWORD sync_folder(const ReplacementCalls& calls, const std::wstring& folder) {
+  const DWORD error = calls.flush_folder(folder);
+  const bool nothing_more = error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION ||
+                            error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER;
+  return nothing_more ? 0 : error;
 }
 
 DWORD remove_file(const ReplacementCalls& calls, const std::wstring& path) {

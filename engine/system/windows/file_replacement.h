@@ -27,6 +27,9 @@ struct ReplacementCalls {
   std::function<std::wstring(const std::wstring& path)> final_path;
   // The absolute form of the path as it is given, no link followed.
   std::function<std::wstring(const std::wstring& path)> absolute;
+  // FlushFileBuffers on the folder, opened for it (write access, backup
+  // semantics): the open's error or the flush's.
+  std::function<DWORD(const std::wstring& folder)> flush_folder;
   // DeleteFileW.
   std::function<DWORD(const std::wstring& path)> remove;
   // Sleeps between tries.
@@ -50,6 +53,12 @@ DWORD replace_file(const ReplacementCalls& calls, const std::wstring& from, cons
 // Puts `from` at `to` only while nothing stands there.
 DWORD move_to_free_name(const ReplacementCalls& calls, const std::wstring& from,
                         const std::wstring& to);
+
+// Makes a replacement in `folder` durable, as fsync of a folder does on
+// Linux: neither ReplaceFileW nor a rename waits for the disk. A file
+// system that flushes no folder (FAT, a share), or a folder the user may
+// add to but not open for writing, has nothing more to give: 0.
+DWORD sync_folder(const ReplacementCalls& calls, const std::wstring& folder);
 
 // Removes the file, lifting its read-only attribute where that refuses it.
 DWORD remove_file(const ReplacementCalls& calls, const std::wstring& path);

@@ -74,15 +74,6 @@ int result_of(DWORD error) {
   return error == 0 ? 0 : system_error(error);
 }
 
-// The folder of `path`, opened to be flushed: write access is what
-// FlushFileBuffers asks of a handle, and backup semantics what opens a
-// folder at all.
-HANDLE open_folder_to_flush(const std::wstring& folder) {
-  return ::CreateFileW(folder.c_str(), GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
 class WindowsFileSystem final : public FileSystem {
  public:
   // Others may read what the pass reads, but neither write it nor take
@@ -193,24 +184,9 @@ class WindowsFileSystem final : public FileSystem {
   // Windows writes behind on its own; the sync at the end waits for it.
   int start_writeback(FileHandle, std::int64_t, std::int64_t) override { return 0; }
 
-  // Neither ReplaceFileW nor a rename waits for the disk (the write
-  // through of MoveFileExW is for a move that copies): the folder is
-  // flushed as on Linux, which NTFS does for a folder's handle. A file
-  // system that flushes no folder (FAT, a share), or a folder the user may
-  // add to but not open so, has nothing more to give.
+  // Flushed as on Linux (file_replacement.h says why and where it cannot).
   int sync_folder(const std::string& folder) override {
-    const HANDLE handle = open_folder_to_flush(system_path(folder));
-    if (handle == INVALID_HANDLE_VALUE) {
-      return ::GetLastError() == ERROR_ACCESS_DENIED ? 0 : last_system_error();
-    }
-    const BOOL flushed = ::FlushFileBuffers(handle);
-    const DWORD error = flushed ? 0 : ::GetLastError();
-    ::CloseHandle(handle);
-    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
-        error == ERROR_INVALID_PARAMETER || error == ERROR_ACCESS_DENIED) {
-      return 0;
-    }
-    return result_of(error);
+    return result_of(zelvo::sync_folder(system_replacement_calls(), system_path(folder)));
   }
 
   // The pass removes only its own files: a temporary one already given the

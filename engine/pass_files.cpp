@@ -336,11 +336,20 @@ void Output::finish(File& source) {
     replaced_.reset();
     if (plan_.in_place) source.close();
   }
+  FileStatus named_after;
   const int renamed = plan_.never_replace ? fs_.rename_new(temporary_, plan_.destination)
                                           : fs_.rename(temporary_, plan_.destination);
   // A file whose every name went while it was written (its folder removed,
   // say) is no output: success would be reported over nothing.
   if (renamed == -ENOENT) throw IoError(2).about(plan_.destination, IoStep::gone);
+  // In place a replacement that failed midway (Windows' may have moved the
+  // source away already) leaves the complete output as all there is of
+  // the file: it stays under its temporary name.
+  if (renamed < 0 && plan_.in_place &&
+      fs_.status(plan_.destination, false, named_after) == -ENOENT) {
+    temporary_created_ = false;
+    throw IoError(2).about(plan_.destination, IoStep::source_gone).keeping(temporary_);
+  }
   checked(fs_, renamed, plan_.destination,
           plan_.never_replace ? IoStep::create_output : IoStep::replace);
   temporary_created_ = false;

@@ -598,6 +598,30 @@ TEST(PassFaults, InPlaceASourceRemovedMidwayKeepsTheOutputUnderItsTemporaryName)
   EXPECT_EQ(files.open_files, 0);
 }
 
+// A replacement that fails once the source is gone (ReplaceFileW may have
+// moved it away already) keeps the complete output under its temporary
+// name: it is all that is left of the file.
+TEST(PassFaults, InPlaceAReplacementThatFailsWithTheSourceGoneKeepsTheOutput) {
+  testing::TempDir dir;
+  const std::string data = testing::random_bytes(2 * B + 3);
+  write_file(dir / "src", data);
+  RecordingFileSystem files;
+  files.fault = [&](const std::string& call) -> std::optional<long> {
+    if (!call.starts_with("rename ")) return std::nullopt;
+    fs::remove(dir / "src");
+    return -EIO;
+  };
+  try {
+    run_pass(files, dir / "src", dir / "src");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.path(), dir / "src");
+    EXPECT_EQ(error.kept(), dir / "srczelvo");
+  }
+  EXPECT_EQ(read_file(dir / "srczelvo"), xor_reference(data, "key"));
+  EXPECT_EQ(files.open_files, 0);
+}
+
 // In place, the folder's sync after the rename is reported: the file is
 // replaced, but its new name may not survive a crash.
 TEST(PassFaults, InPlaceAFailedFolderSyncAfterTheRenameIsReported) {

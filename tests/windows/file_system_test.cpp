@@ -1,19 +1,25 @@
-// What Windows does differently: share modes and whole-file locks keep
-// other programs and passes out of held files, the read-only attribute is
-// kept through a replacement, and names are UTF-16.
+// What Windows does differently: share modes and a lock past the data keep
+// other programs and passes out of held files while readers may read, the
+// read-only attribute is kept through a replacement, a scanner's brief
+// open at the rename is waited out, and names are UTF-16.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "engine/pass_files.h"
 #include "engine/system/file_system.h"
 #include "engine/system/system_error.h"
 #include "engine/system/windows/wide_names.h"
@@ -109,6 +115,285 @@ TEST(WindowsFiles, ASecondPassOnAHeldFileIsRefusedAtOnce) {
   EXPECT_FALSE(fs::exists(dir / "copy"));
 }
 
+// Readers of a source being encoded read it as it is, in place too; a file
+// being replaced by an output is the pass's alone until it is.
+TEST(WindowsFiles, ASourceIsReadWhileItIsEncodedAndAReplacedFileIsNot) {
+  testing::TempDir dir;
+  const std::string source = dir / "src";
+  const std::string data = testing::random_bytes(3 * B);
+  write_file(source, data);
+  write_file(dir / "out", "old");
+  for (const std::string& destination : {source, dir / "out"}) {
+    SCOPED_TRACE(destination);
+    const std::string before = read_file(source);
+    ASSERT_TRUE(pass_with(source, destination, [&] {
+      const HANDLE reader =
+          ::CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+      std::string got(B, '\0');
+      DWORD done = 0;
+      EXPECT_TRUE(::ReadFile(reader, got.data(), static_cast<DWORD>(got.size()), &done, nullptr))
+          << ::GetLastError();
+      EXPECT_EQ(got.substr(0, done), before.substr(0, B));
+      ::CloseHandle(reader);
+      if (destination != source) {
+        const HANDLE replaced =
+            ::CreateFileW(wide(destination).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(replaced, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (replaced != INVALID_HANDLE_VALUE) ::CloseHandle(replaced);
+      }
+    }));
+  }
+  EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  EXPECT_EQ(read_file(dir / "out"), xor_reference(xor_reference(data, "key"), "key"));
+}
+
+// Another program's lock on the data is that program's, not a pass's: a
+// pass's own lock is not refused by it, so the file is never said to be
+// in use by another pass. Windows then stops the pass at the data it may
+// not read, as held by another program; wine does not enforce a lock on
+// a read, and the pass goes through.
+TEST(WindowsFiles, AFileAnotherProgramLocksIsInUseByThatProgram) {
+  testing::TempDir dir;
+  const std::string source = dir / "db";
+  const std::string data = testing::random_bytes(2 * B);
+  write_file(source, data);
+  // It reads the file, letting others read it too, and locks its start.
+  const HANDLE other =
+      ::CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED at_start{};
+  ASSERT_TRUE(::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0,
+                           &at_start));
+  FileSystem& files = real_file_system();
+  for (const LockMode mode : {LockMode::shared, LockMode::exclusive}) {
+    const FileHandle opened = files.open_for_reading(source);
+    ASSERT_GE(opened, 0);
+    EXPECT_EQ(files.lock(opened, mode), 0);
+    files.close(opened);
+  }
+  try {
+    TraceHost host(nullptr, Answer::yes);
+    sifrele(host, source, dir / "copy", "key");
+    EXPECT_EQ(read_file(dir / "copy"), xor_reference(data, "key"));
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), kFileInUse);
+    EXPECT_EQ(error.step(), IoStep::held_by_other);
+    EXPECT_FALSE(fs::exists(dir / "copy"));
+  }
+  ::CloseHandle(other);
+  EXPECT_EQ(read_file(source), data);
+  // Where a pass locks, only a pass does.
+  ASSERT_TRUE(pass_with(source, source, [&] {
+    const FileHandle second = files.open_for_reading(source);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(files.lock(second, LockMode::shared), -EWOULDBLOCK);
+    files.close(second);
+  }));
+}
+
+// The program that stands for a virus scanner (hold_file.exe), beside this
+// one.
+std::wstring hold_file_program() {
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  return (fs::path(self).parent_path() / ZELVO_HOLD_FILE_FROM_HERE).lexically_normal().wstring();
+}
+
+// A second program that holds `path` for `milliseconds`, started once it
+// has it.
+class Holder {
+ public:
+  Holder(const std::string& path, int milliseconds) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE write_end = nullptr;
+    EXPECT_TRUE(::CreatePipe(&out_, &write_end, &inherited, 0));
+    ::SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+    std::wstring line = L"\"" + hold_file_program() + L"\" \"" + wide(path) + L"\" " +
+                        std::to_wstring(milliseconds);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = write_end;
+    start.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    started_ = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                &start, &info);
+    ::CloseHandle(write_end);
+    EXPECT_TRUE(started_) << ::GetLastError();
+    if (!started_) return;
+    ::CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    char said[8] = {};
+    DWORD got = 0;
+    ::ReadFile(out_, said, 4, &got, nullptr);
+    held_ = std::string(said, got) == "held";
+  }
+  ~Holder() { finished(); }
+  bool held() const { return held_; }
+  // Its status, once it has let go.
+  DWORD finished() {
+    DWORD status = 255;
+    if (process_) {
+      ::WaitForSingleObject(process_, INFINITE);
+      ::GetExitCodeProcess(process_, &status);
+      ::CloseHandle(process_);
+      process_ = nullptr;
+    }
+    if (out_) ::CloseHandle(std::exchange(out_, nullptr));
+    return status;
+  }
+
+ private:
+  HANDLE out_ = nullptr;
+  HANDLE process_ = nullptr;
+  bool started_ = false;
+  bool held_ = false;
+};
+
+// The moment the pass lets go of its files, another program opens one
+// (the new file, or the one it replaces) for a tenth of a second: the
+// rename waits it out instead of losing the pass.
+TEST(WindowsFiles, AScannersBriefOpenAtTheRenameIsWaitedOut) {
+  testing::TempDir dir;
+  const std::string source = dir / "src";
+  const std::string data = testing::random_bytes(2 * B + 5);
+  struct Case {
+    const char* what;
+    bool in_place;
+    bool hold_the_new_file;
+  };
+  for (const Case& c :
+       {Case{"in place, the new file", true, true}, Case{"in place, the source", true, false},
+        Case{"over a file, the new file", false, true},
+        Case{"over a file, the old one", false, false}}) {
+    SCOPED_TRACE(c.what);
+    write_file(source, data);
+    const std::string destination = c.in_place ? source : dir / "out";
+    if (!c.in_place) write_file(destination, "old");
+    testing::RecordingFileSystem files;
+    std::optional<Holder> holder;
+    files.before = [&](const std::string& call) {
+      if (holder || !call.starts_with("rename ")) return;
+      holder.emplace(c.hold_the_new_file ? temporary_path(destination) : destination, 100);
+    };
+    ASSERT_TRUE(testing::run_pass(files, source, destination));
+    ASSERT_TRUE(holder);
+    EXPECT_TRUE(holder->held());
+    EXPECT_EQ(holder->finished(), 0u);
+    EXPECT_EQ(read_file(destination), xor_reference(data, "key"));
+    EXPECT_FALSE(fs::exists(temporary_path(destination)));
+  }
+}
+
+// The folder is flushed after a replacement, not passed over: a folder
+// that is not there is a failure.
+TEST(WindowsFiles, AReplacementsFolderIsFlushed) {
+  testing::TempDir dir;
+  FileSystem& files = real_file_system();
+  EXPECT_EQ(files.sync_folder(dir.path().string()), 0);
+  EXPECT_LT(files.sync_folder(dir / "absent"), 0);
+  write_file(dir / "f", testing::random_bytes(B));
+  testing::RecordingFileSystem recorded;
+  ASSERT_TRUE(testing::run_pass(recorded, dir / "f", dir / "f"));
+  EXPECT_TRUE(testing::has_call(recorded, "sync_folder " + dir.path().string()));
+}
+
+// Offsets and sizes past 4 GiB take their high word (a sparse file, so
+// that nothing of the sort is written to the disk).
+TEST(WindowsFiles, OffsetsAndSizesPast4GiBKeepTheirHighWord) {
+  testing::TempDir dir;
+  FileSystem& files = real_file_system();
+  const FileHandle file = files.create_new(dir / "sparse", nullptr);
+  ASSERT_GE(file, 0);
+  DWORD ignored = 0;
+  ASSERT_TRUE(::DeviceIoControl(reinterpret_cast<HANDLE>(file), FSCTL_SET_SPARSE, nullptr, 0,
+                                nullptr, 0, &ignored, nullptr));
+  const std::int64_t far_out = (std::int64_t{1} << 32) + 7;
+  const std::string data = "past the low word";
+  ASSERT_EQ(files.write_at(file, std::as_bytes(std::span(data)), far_out),
+            static_cast<long>(data.size()));
+  const std::string at_start_text = "near";
+  ASSERT_EQ(files.write_at(file, std::as_bytes(std::span(at_start_text)), 7),
+            static_cast<long>(at_start_text.size()));
+  FileStatus status;
+  ASSERT_EQ(files.status(file, status), 0);
+  EXPECT_EQ(status.size, far_out + static_cast<std::int64_t>(data.size()));
+  std::string back(data.size(), '\0');
+  ASSERT_EQ(files.read_at(file, std::as_writable_bytes(std::span(back)), far_out),
+            static_cast<long>(data.size()));
+  EXPECT_EQ(back, data);
+  std::string start(at_start_text.size(), '\0');
+  ASSERT_EQ(files.read_at(file, std::as_writable_bytes(std::span(start)), 7),
+            static_cast<long>(at_start_text.size()));
+  EXPECT_EQ(start, at_start_text);
+  // The lock lies past even this, so that a reader of any of it is let in.
+  files.close(file);
+  const FileHandle held = files.open_for_reading(dir / "sparse");
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(files.lock(held, LockMode::exclusive), 0);
+  const HANDLE reader =
+      ::CreateFileW(wide(dir / "sparse").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(far_out);
+  where.OffsetHigh = static_cast<DWORD>(far_out >> 32);
+  DWORD done = 0;
+  EXPECT_TRUE(::ReadFile(reader, back.data(), static_cast<DWORD>(back.size()), &done, &where))
+      << ::GetLastError();
+  EXPECT_EQ(done, data.size());
+  ::CloseHandle(reader);
+  files.close(held);
+}
+
+// Room is reserved without changing the size. Where the file system keeps
+// no allocation apart from the size (wine has no such call, FAT rejects
+// it) the seam says it cannot, which the pass passes over (the shared
+// fault tests show that); a refusal for want of write access is not that.
+TEST(WindowsFiles, AReservationChangesNoSizeOrSaysItCannot) {
+  testing::TempDir dir;
+  FileSystem& files = real_file_system();
+  const FileHandle file = files.create_new(dir / "room", nullptr);
+  ASSERT_GE(file, 0);
+  const int reserved = files.reserve(file, 3 * B);
+  EXPECT_TRUE(reserved == 0 || reserved == -EOPNOTSUPP || reserved == -ENOSYS) << reserved;
+  FileStatus status;
+  ASSERT_EQ(files.status(file, status), 0);
+  EXPECT_EQ(status.size, 0);
+  EXPECT_EQ(files.reserve(file, 0), 0);
+  files.close(file);
+  const FileHandle reader = files.open_for_reading(dir / "room");
+  ASSERT_GE(reader, 0);
+  EXPECT_NE(files.reserve(reader, 3 * B), 0);
+  files.close(reader);
+}
+
+// A file with another hard link is encoded in place under its own name;
+// the other name keeps the file as it was, as the manual says.
+TEST(WindowsFiles, AFileWithAnotherHardLinkIsReplacedUnderItsOwnName) {
+  testing::TempDir dir;
+  const std::string source = dir / "a";
+  const std::string data = testing::random_bytes(B + 9);
+  write_file(source, data);
+  ASSERT_TRUE(::CreateHardLinkW(wide(dir / "b").c_str(), wide(source).c_str(), nullptr));
+  auto status = real_file_system().status(source, true);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->links, 2u);
+  TraceHost host(nullptr, Answer::yes);
+  ASSERT_TRUE(sifrele(host, source, source, "key"));
+  EXPECT_EQ(read_file(source), xor_reference(data, "key"));
+  EXPECT_EQ(read_file(dir / "b"), data);
+  status = real_file_system().status(dir / "b", true);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->links, 1u);
+}
+
 TEST(WindowsFiles, InPlaceAReadOnlyOrHiddenFileKeepsItsAttributes) {
   testing::TempDir dir;
   const std::string source = dir / "report.doc";
@@ -193,7 +478,8 @@ TEST(WindowsFiles, NamesAreUtf16AndPathsMayPassTheOldLimit) {
   // Past 260 characters in all.
   std::string deep = dir.path().string();
   for (int i = 0; i < 6; ++i) {
-    deep += "\\" + std::string(60, static_cast<char>('a' + i));
+    deep += '\\';
+    deep.append(60, static_cast<char>('a' + i));
     ASSERT_TRUE(::CreateDirectoryW(system_path(deep).c_str(), nullptr));
   }
   const std::string far_away = deep + "\\file";
@@ -236,6 +522,7 @@ TEST(WindowsFiles, WindowsCodesGiveTheTableMessagesOrTheirOwnWords) {
         Case{ERROR_TOO_MANY_OPEN_FILES, 4, "Too many open files"},
         Case{ERROR_DISK_FULL, 101, "Disk full"}, Case{ERROR_HANDLE_DISK_FULL, 101, "Disk full"},
         Case{ERROR_INVALID_NAME, 3, "Invalid filename"},
+        Case{ERROR_WRITE_PROTECT, 5, "File access denied"},
         Case{ERROR_IO_DEVICE, 1117, "I/O error 1117: "}, Case{ERROR_CRC, 23, "I/O error 23: "},
         Case{ERROR_FILE_EXISTS, 80, "I/O error 80: "},
         // Numbers that the table gives a meaning of its own.
@@ -246,6 +533,29 @@ TEST(WindowsFiles, WindowsCodesGiveTheTableMessagesOrTheirOwnWords) {
     const IoError error = IoError::from_system_error(-system_error(c.windows));
     EXPECT_EQ(error.code(), c.code);
     EXPECT_TRUE(std::string(error.what()).starts_with(c.message_start)) << error.what();
+  }
+  // A file held without sharing is in use by another program, whose
+  // words come from the table.
+  for (const DWORD held : {DWORD{ERROR_SHARING_VIOLATION}, DWORD{ERROR_LOCK_VIOLATION}}) {
+    try {
+      fail(real_file_system(), system_error(held), "f", IoStep::open_source);
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), kFileInUse);
+      EXPECT_EQ(error.step(), IoStep::held_by_other);
+    }
+  }
+  // The system's words end without a full stop of their own, so that a
+  // message adds none to a second.
+  for (const DWORD windows : {DWORD{ERROR_IO_DEVICE}, DWORD{ERROR_CRC}, DWORD{ERROR_ACCESS_DENIED},
+                              DWORD{ERROR_SHARING_VIOLATION}, DWORD{ERROR_WRITE_PROTECT},
+                              DWORD{ERROR_DISK_FULL}, DWORD{ERROR_NOT_READY}}) {
+    const std::string words = system_error_words(system_error(windows));
+    SCOPED_TRACE(words);
+    EXPECT_FALSE(words.empty());
+    EXPECT_FALSE(words.ends_with('.') || words.ends_with(' ') || words.ends_with('\n'));
+    EXPECT_EQ(words.find("\r"), std::string::npos);
+    const std::string message = IoError::from_system_error(system_error(windows)).what();
+    EXPECT_FALSE(message.ends_with(".."));
   }
   // Whatever the Windows code, a code of the table (or 32, in use) comes
   // only from the codes that mean it.

@@ -1,7 +1,6 @@
 // The file-system seam on Windows. What others may do with a file is
 // said when it is opened (its share mode); a second pass is kept out by a
-// lock on the whole file (LockFileEx), which Windows enforces on every
-// reader and writer.
+// lock (LockFileEx) on a byte past the data, which no reader meets.
 #include "engine/system/file_system.h"
 
 #include <windows.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "engine/system/windows/file_replacement.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
 
@@ -64,23 +64,14 @@ FileStatus status_from(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
   return status;
 }
 
-// Runs `call` on `path`; where the read-only attribute is what refuses it,
-// runs it again with that attribute cleared, and gives the file its
-// attributes back when it still fails.
-template <typename Call>
-int despite_read_only(const std::wstring& path, Call call) {
-  if (call()) return 0;
-  const DWORD error = ::GetLastError();
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
-      !(attributes & FILE_ATTRIBUTE_READONLY) ||
-      !::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-    return system_error(error);
-  }
-  if (call()) return 0;
-  const int again = last_system_error();
-  ::SetFileAttributesW(path.c_str(), attributes);
-  return again;
+// Where a pass's lock lies: one byte far past any data a file may hold,
+// as SQLite locks bytes past its data. Windows enforces a lock on every
+// read and write of its range, so that a lock on the data would refuse
+// the readers a pass lets in; here it keeps out other passes alone.
+constexpr DWORD kLockOffsetHigh = 0x7fffffff;
+
+int result_of(DWORD error) {
+  return error == 0 ? 0 : system_error(error);
 }
 
 class WindowsFileSystem final : public FileSystem {
@@ -115,12 +106,12 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   int lock(FileHandle file, LockMode mode) override {
-    OVERLAPPED whole{};
+    OVERLAPPED far_past_the_data{};
+    far_past_the_data.OffsetHigh = kLockOffsetHigh;
     const DWORD flags =
         LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    return ::LockFileEx(handle_of(file), flags, 0, MAXDWORD, MAXDWORD, &whole)
-               ? 0
-               : last_system_error();
+    return ::LockFileEx(handle_of(file), flags, 0, 1, 0, &far_past_the_data) ? 0
+                                                                             : last_system_error();
   }
 
   long read(FileHandle file, std::span<std::byte> data) override {
@@ -176,7 +167,8 @@ class WindowsFileSystem final : public FileSystem {
     if (::SetFileInformationByHandle(handle_of(file), FileAllocationInfo, &room, sizeof room)) {
       return 0;
     }
-    // Wine, and file systems that keep no allocation apart from the size.
+    // File systems that keep no allocation apart from the size; wine has
+    // no such call at all (ERROR_CALL_NOT_IMPLEMENTED, ENOSYS).
     const DWORD error = ::GetLastError();
     return error == ERROR_INVALID_PARAMETER ? -EOPNOTSUPP : system_error(error);
   }
@@ -192,33 +184,27 @@ class WindowsFileSystem final : public FileSystem {
   // Windows writes behind on its own; the sync at the end waits for it.
   int start_writeback(FileHandle, std::int64_t, std::int64_t) override { return 0; }
 
-  // A rename is written through (MOVEFILE_WRITE_THROUGH): there is no
-  // folder to sync apart from it.
-  int sync_folder(const std::string&) override { return 0; }
+  // Flushed as on Linux (file_replacement.h says why and where it cannot).
+  int sync_folder(const std::string& folder) override {
+    return result_of(zelvo::sync_folder(system_replacement_calls(), system_path(folder)));
+  }
 
   // The pass removes only its own files: a temporary one already given the
   // read-only attribute of the source it replaces goes too.
   int remove(const std::string& path) override {
-    const std::wstring name = system_path(path);
-    return despite_read_only(name, [&] { return ::DeleteFileW(name.c_str()) != 0; });
+    return result_of(remove_file(system_replacement_calls(), system_path(path)));
   }
 
-  // MoveFileExW replaces the name itself: a link there goes, and what it
-  // pointed to stays. A read-only file is replaced as the user asked, and
-  // keeps its attribute if it is not.
+  // The file keeps what Windows keeps of it through ReplaceFileW; a link
+  // there goes as a name, and what it pointed to stays. A read-only file
+  // is replaced as the user asked, and keeps its attribute if it is not.
   int rename(const std::string& from, const std::string& to) override {
-    const std::wstring source = system_path(from);
-    const std::wstring target = system_path(to);
-    return despite_read_only(target, [&] {
-      return ::MoveFileExW(source.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    });
+    return result_of(replace_file(system_replacement_calls(), system_path(from), system_path(to)));
   }
 
   int rename_new(const std::string& from, const std::string& to) override {
-    return ::MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : last_system_error();
+    return result_of(
+        move_to_free_name(system_replacement_calls(), system_path(from), system_path(to)));
   }
 
   // Windows refuses to rename over a file that is open, and wine to rename

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <span>
 #include <utility>
 
 #include "cli/i18n.h"
 #include "cli/printable.h"
 #include "cli/terminal_width.h"
+#include "cli/text_output.h"
 #include "engine/encoding_pass.h"
 #include "engine/system/streams.h"
 
@@ -24,9 +24,10 @@ std::string clock_text(double seconds) {
   return text;
 }
 
-// A lost progress line is no failure of the pass.
+// A lost progress line is no failure of the pass, and no stop ends its
+// write: it is cleared and ended after the stop too.
 void to_standard_error(const std::string& text) {
-  (void)write_stream(standard_error(), std::as_bytes(std::span(text)), nullptr);
+  (void)write_text(standard_error(), text);
 }
 
 // A line drawn and not yet ended.

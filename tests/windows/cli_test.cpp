@@ -238,7 +238,8 @@ TEST(WindowsCommandLine, WildcardsInAFileAreExpandedInNameOrder) {
 }
 
 // /? is the help, as Windows' own programs take it, and nothing is asked
-// first; -t, which needs kinds Windows cannot tell, is refused at once.
+// first; -t, which needs kinds Windows cannot tell, is refused at once,
+// and -dv goes without them.
 TEST(WindowsCommandLine, HelpAndRefusalsComeBeforeThePassword) {
   testing::TempDir dir;
   write_file(dir / "a.txt", "plain");
@@ -257,6 +258,13 @@ TEST(WindowsCommandLine, HelpAndRefusalsComeBeforeThePassword) {
   EXPECT_EQ(ran.err,
             "zelvo-encode: -t is not available on Windows: there is no magic database to tell "
             "kinds by\r\n");
+  // -dv, with no kinds to tell, names each file and its size alone.
+  write_file(dir / "pw", "k\n");
+  write_file(dir / "b.zvx", "xyz");
+  ran = run({"-d", "-v", "--password-file", dir / "pw", dir / "b.zvx"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.err,
+            "zelvo-encode: " + (dir / "b.zvx") + ": 3 bytes -- created " + (dir / "b") + "\r\n");
 }
 
 // --password-fd takes a handle the program inherited, by its number, as a

@@ -70,7 +70,9 @@ void TerminalHost::start(const std::string& name, std::int64_t size) {
 }
 
 void TerminalHost::set_progress_position(int value) {
-  if (!progress_) return;
+  // Once a stop is asked the pass's next step is to remove its temporary
+  // file: nothing goes to a console that may be going away before that.
+  if (!progress_ || interrupted_.load()) return;
   const auto now = Clock::now();
   if (now - drawn_ < kRedraw) return;
   drawn_ = now;

@@ -125,7 +125,8 @@ def ctrl_c_with_the_progress_line(work):
         big.truncate(2 << 30)  # sparse: nothing to read from the disk
     temporary = os.path.join(work, "big.bin.zvxzelvo")
     console = Console([PROGRAM, "--password-file", "pw", "big.bin"])
-    begun = console.wait_for(lambda: os.path.exists(temporary))
+    # Sent once the pass writes and its line is shown.
+    begun = console.wait_for(lambda: os.path.exists(temporary) and "%" in console.text())
     check(begun, "progress: the pass never began to write", console.text())
     console.interrupt()
     status = console.finish()
@@ -133,7 +134,6 @@ def ctrl_c_with_the_progress_line(work):
     check(status == CONTROL_C_EXIT, f"progress: status {status}, not {CONTROL_C_EXIT}", shown)
     check("big.bin: interrupted" in squeezed(shown), "progress: no 'interrupted' message", shown)
     check("terminate" not in shown, "progress: the program was terminated", shown)
-    check("%" in shown, "progress: no progress line was shown", shown)
     check(not os.path.exists(temporary), "progress: the temporary file stayed")
     check(not os.path.exists(os.path.join(work, "big.bin.zvx")), "progress: an output stands")
     os.remove(os.path.join(work, "big.bin"))

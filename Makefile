@@ -91,7 +91,8 @@ package: build
 # linked statically) and packed with its README and licence into a zip;
 # its tests run under wine, headless, in a wine prefix of the build's own.
 WINDOWS_BUILD ?= build-windows
-WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest \
+	po4a groff-base python3
 
 windows-setup:
 	$(call install_missing,$(WINDOWS_PACKAGES))

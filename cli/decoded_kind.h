@@ -14,6 +14,11 @@ namespace zelvo::cli {
 
 class DecodedKind {
  public:
+  // Why kinds cannot be told on this system at all, translated; null
+  // where they can. Asked before any password, so that -t is refused at
+  // once.
+  static const char* unavailable();
+
   // Loads the system's magic database once; throws std::runtime_error
   // when it cannot.
   DecodedKind();

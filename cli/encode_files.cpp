@@ -1,9 +1,6 @@
 #include "cli/encode_files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -15,8 +12,10 @@
 #include "cli/password.h"
 #include "cli/printable.h"
 #include "cli/process_start.h"
+#include "cli/system_arguments.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_width.h"
+#include "cli/text_output.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
@@ -35,7 +34,7 @@ constexpr int kUsageError = 2;
 
 void say(const std::string& message) {
   clear_progress_line();
-  std::cerr << "zelvo-encode: " << message << '\n';
+  (void)write_text(standard_error(), "zelvo-encode: " + message + "\n");
 }
 
 void report(const std::string& file, const std::string& message) {
@@ -44,12 +43,12 @@ void report(const std::string& file, const std::string& message) {
 
 // Help or version lost on a full disk or a closed pipe is a failure, not
 // a success.
-int written_out(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    say(format(_("standard output: %s"), reason(errno).c_str()));
+int written_out(const std::string& text) {
+  if (const int error = write_text(standard_output(), text); error < 0) {
+    say(format(_("standard output: %s"), reason(-error).c_str()));
     return kFailed;
   }
-  return status;
+  return kDone;
 }
 
 std::string version_text() {
@@ -135,7 +134,7 @@ class Run {
         take_path(file);
       }
     } catch (const PassInterrupted&) {
-      if (progress_) std::cerr << '\n';
+      if (progress_) (void)write_text(standard_error(), "\n");
       report(file, _("interrupted"));
       status_ = stopped_exit_status();
       return false;
@@ -279,9 +278,8 @@ class Run {
   }
 
   void tell_kind(const std::string& file, const std::string& kind) {
-    std::cout << printable(file) << ": " << kind << '\n';
+    (void)write_text(standard_output(), printable(file) + ": " + kind + "\n");
     if (kind == kUnknownKind) {
-      std::cout.flush();
       report(file, _("unknown kind: the password may be wrong"));
       status_ = kFailed;
     }
@@ -324,16 +322,18 @@ int encode_files(int argc, char** argv) {
     options = parse_options(argc, argv, is_terminal(standard_input()));
   } catch (const UsageError& error) {
     say(printable(error.what()));
-    std::cerr << _("Try 'zelvo-encode --help'.") << '\n';
+    (void)write_text(standard_error(), std::string(_("Try 'zelvo-encode --help'.")) + "\n");
     return kUsageError;
   }
-  if (options.help) {
-    std::cout << usage_text();
-    return written_out(kDone);
-  }
-  if (options.version) {
-    std::cout << version_text();
-    return written_out(kDone);
+  if (options.help) return written_out(usage_text());
+  if (options.version) return written_out(version_text());
+  take_system_paths(options);
+  // Refused before any password is asked where kinds cannot be told; -dv
+  // then names each file and its size alone.
+  const char* const no_kinds = DecodedKind::unavailable();
+  if (options.test && no_kinds) {
+    say(no_kinds);
+    return kUsageError;
   }
   const bool from_stdin = std::ranges::find(options.files, "-") != options.files.end();
   // Typed text is no encoded data: decoding it would only garble it.
@@ -355,13 +355,13 @@ int encode_files(int argc, char** argv) {
     say(printable(error.what()));
     return kFailed;
   } catch (const PassInterrupted&) {
-    std::cerr << '\n';
+    (void)write_text(standard_error(), "\n");
     say(_("interrupted"));
     return stopped_exit_status();
   }
 
   std::optional<DecodedKind> kinds;
-  if (options.test || (options.decode && options.verbose)) {
+  if (options.test || (options.decode && options.verbose && !no_kinds)) {
     try {
       kinds.emplace();
     } catch (const std::runtime_error& error) {

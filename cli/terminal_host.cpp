@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <span>
 #include <utility>
 
 #include "cli/i18n.h"
 #include "cli/printable.h"
 #include "cli/terminal_width.h"
+#include "cli/text_output.h"
 #include "engine/encoding_pass.h"
 #include "engine/system/streams.h"
 
@@ -24,9 +24,10 @@ std::string clock_text(double seconds) {
   return text;
 }
 
-// A lost progress line is no failure of the pass.
+// A lost progress line is no failure of the pass, and no stop ends its
+// write: it is cleared and ended after the stop too.
 void to_standard_error(const std::string& text) {
-  (void)write_stream(standard_error(), std::as_bytes(std::span(text)), nullptr);
+  (void)write_text(standard_error(), text);
 }
 
 // A line drawn and not yet ended.
@@ -69,7 +70,9 @@ void TerminalHost::start(const std::string& name, std::int64_t size) {
 }
 
 void TerminalHost::set_progress_position(int value) {
-  if (!progress_) return;
+  // Once a stop is asked the pass's next step is to remove its temporary
+  // file: nothing goes to a console that may be going away before that.
+  if (!progress_ || interrupted_.load()) return;
   const auto now = Clock::now();
   if (now - drawn_ < kRedraw) return;
   drawn_ = now;

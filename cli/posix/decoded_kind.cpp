@@ -18,6 +18,11 @@ constexpr std::size_t kLookedAt = 8192;
 
 }  // namespace
 
+// libmagic is there wherever the program runs.
+const char* DecodedKind::unavailable() {
+  return nullptr;
+}
+
 DecodedKind::DecodedKind() : cookie_(::magic_open(MAGIC_NONE)) {
   if (!cookie_ || ::magic_load(static_cast<magic_t>(cookie_), nullptr) != 0) {
     const std::string why =

@@ -7,6 +7,10 @@
 namespace zelvo::cli {
 
 // There is no magic database on Windows to tell kinds apart by.
+const char* DecodedKind::unavailable() {
+  return _("-t is not available on Windows: there is no magic database to tell kinds by");
+}
+
 DecodedKind::DecodedKind() : cookie_(nullptr) {
   throw std::runtime_error(
       "telling a file's kind needs the magic database of libmagic, which "

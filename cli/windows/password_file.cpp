@@ -21,9 +21,15 @@ void close_password_file(FileHandle file) {
   ::CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
-// The C runtime's descriptor, as a parent that set it up hands it over.
+// A C runtime's descriptor, as a parent that set it up hands it over (0,
+// 1 and 2 are the standard streams); else the number of a handle that the
+// program inherited, as PowerShell, Python or any program that starts it
+// passes one (cmd's "3<" reaches only cmd's own built-ins). A number that
+// is neither fails at the read, "Invalid handle".
 FileHandle descriptor_stream(int descriptor) {
-  return static_cast<FileHandle>(::_get_osfhandle(descriptor));
+  const intptr_t crt = ::_get_osfhandle(descriptor);
+  if (crt != -1 && crt != -2) return static_cast<FileHandle>(crt);
+  return static_cast<FileHandle>(descriptor);
 }
 
 }  // namespace zelvo::cli

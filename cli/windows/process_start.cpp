@@ -1,15 +1,13 @@
 #include "cli/process_start.h"
 
-#include <windows.h>
-
 #include "engine/secrets.h"
 
 namespace zelvo::cli {
 
-// Messages are UTF-8, as on every system: the console shows them so.
+// The console's code page is the user's and stays so: text for a console
+// goes through its wide call (cli/text_output.h).
 void start_process() {
   keep_memory_private();
-  ::SetConsoleOutputCP(CP_UTF8);
 }
 
 }  // namespace zelvo::cli

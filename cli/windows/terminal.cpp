@@ -2,10 +2,15 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <thread>
 #include <utility>
 
+#include "cli/text_output.h"
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/stop_requests.h"
+#include "engine/system/windows/stop_wait.h"
 #include "engine/system/windows/wide_names.h"
 
 namespace zelvo::cli {
@@ -17,8 +22,13 @@ HANDLE handle_of(FileHandle file) {
   return reinterpret_cast<HANDLE>(file);
 }
 
+struct Typed {
+  std::string text;
+  bool ended = false;
+};
+
 // Echo off for as long as it lives, whichever way the reading ends: a
-// Ctrl-C at the prompt ends the read, and the unwinding puts it back.
+// Ctrl-C at the prompt ends the wait, and the unwinding puts it back.
 class EchoOff {
  public:
   explicit EchoOff(HANDLE in) : in_(in) {
@@ -37,42 +47,73 @@ class EchoOff {
   bool active_ = false;
 };
 
-// One character at a time, so that nothing after the line is taken; the
-// text may be a secret, so every copy is wiped.
-struct Typed {
-  std::string text;
+// One line, read on a thread of its own: a console read in line mode
+// returns only with the line, and a stop must not wait for it. The
+// buffer is the reading's own, so that nothing read late lands in memory
+// given back; the text may be a secret, so it is wiped.
+struct Reading {
+  HANDLE in;
+  std::wstring line;
   bool ended = false;
+  HANDLE finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  explicit Reading(HANDLE from) : in(from) { line.reserve(kLongest + 1); }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  ~Reading() {
+    wipe_bytes(line.data(), line.size() * sizeof(wchar_t));
+    ::CloseHandle(finished);
+  }
+
+  // One character at a time, so that nothing after the line is taken.
+  void run() {
+    for (;;) {
+      wchar_t c = 0;
+      DWORD got = 0;
+      if (!::ReadConsoleW(in, &c, 1, &got, nullptr) || got == 0) {
+        // Ctrl-C ends the console's read with nothing read: not the end
+        // of the input, and the stop it asks for ends the wait.
+        if (::GetLastError() == ERROR_OPERATION_ABORTED) continue;
+        ended = true;
+        break;
+      }
+      if (c == 0x1a) {  // Ctrl-Z: the end of input
+        ended = true;
+        break;
+      }
+      if (c == L'\n') break;
+      if (line.size() == kLongest) {
+        ended = true;
+        wipe_bytes(line.data(), line.size() * sizeof(wchar_t));
+        line.clear();
+        break;
+      }
+      line.push_back(c);
+    }
+    ::SetEvent(finished);
+  }
 };
 
 Typed read_console_line(HANDLE in, const std::atomic<bool>* interrupted) {
-  std::wstring line;
-  line.reserve(kLongest + 1);
-  Typed typed;
+  if (interrupted && interrupted->load()) throw PassInterrupted();
+  const auto reading = std::make_shared<Reading>(in);
+  std::thread([reading] { reading->run(); }).detach();
+  // The stop's own event, when that is the flag; another flag is looked
+  // at now and then.
+  const HANDLE stop = interrupted == &stop_requested() ? stop_event() : nullptr;
+  const HANDLE both[] = {reading->finished, stop};
+  const DWORD looks = stop || !interrupted ? INFINITE : 50;
   for (;;) {
-    if (interrupted && interrupted->load()) {
-      wipe_bytes(line.data(), line.size() * sizeof(wchar_t));
-      throw PassInterrupted();
-    }
-    wchar_t c = 0;
-    DWORD got = 0;
-    // Ctrl-C ends the console's read, with nothing read.
-    const bool read = ::ReadConsoleW(in, &c, 1, &got, nullptr) != 0;
-    if (interrupted && interrupted->load()) continue;  // thrown above, after the wipe
-    if (!read || got == 0 || c == 0x1a) {              // failed, or Ctrl-Z: the end of input
-      typed.ended = true;
-      break;
-    }
-    if (c == L'\n') break;
-    if (line.size() == kLongest) {
-      typed.ended = true;
-      line.clear();
-      break;
-    }
-    line.push_back(c);
+    const DWORD woke = ::WaitForMultipleObjects(stop ? 2 : 1, both, FALSE, looks);
+    // A stop wins over a line ended at the same time. The reading, left
+    // waiting, ends with the program.
+    if (interrupted && interrupted->load()) throw PassInterrupted();
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;
   }
+  std::wstring& line = reading->line;
   if (!line.empty() && line.back() == L'\r') line.pop_back();
+  Typed typed;
+  typed.ended = reading->ended;
   typed.text = narrow(line);
-  wipe_bytes(line.data(), line.size() * sizeof(wchar_t));
   return typed;
 }
 
@@ -103,10 +144,7 @@ Terminal::~Terminal() {
 
 // As text, whatever the console's code page.
 void Terminal::write(const std::string& text) {
-  const std::wstring shown = wide(text);
-  DWORD written = 0;
-  ::WriteConsoleW(handle_of(out_), shown.data(), static_cast<DWORD>(shown.size()), &written,
-                  nullptr);
+  (void)write_text(out_, text);
 }
 
 std::optional<std::string> Terminal::ask_line(const std::string& prompt, bool echo,

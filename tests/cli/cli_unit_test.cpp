@@ -1,4 +1,5 @@
 // Small pieces of the command line, on their own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "cli/line_reader.h"
 #include "cli/messages.h"
 #include "cli/printable.h"
+#include "cli/terminal_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
 #include "engine/system/posix/stop_signals.h"
@@ -115,6 +117,36 @@ TEST(CliUnit, WipeOverwritesTheSecretInPlace) {
   EXPECT_TRUE(secret.empty());
   EXPECT_EQ(secret.data(), memory);  // the same block, still the string's own
   EXPECT_EQ(std::string(memory, length), std::string(length, '\0'));
+}
+
+// What a progress line writes to standard error (a pipe here) as it is
+// moved to its first position, `stop` set or not.
+std::string progress_drawn(bool stop) {
+  std::atomic<bool> stopped{stop};
+  TerminalHost host(Replace::never, true, stopped);
+  host.start("a.bin", 10 * std::int64_t{kBlockSize});
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_NONBLOCK) != 0) return "no pipe";
+  const int saved = ::dup(2);
+  ::dup2(pipe_ends[1], 2);
+  host.set_progress_position(0);
+  clear_progress_line();  // as the next message would
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(pipe_ends[1]);
+  char text[4096];
+  const ssize_t got = ::read(pipe_ends[0], text, sizeof text);
+  ::close(pipe_ends[0]);
+  return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+}
+
+// Once a stop is asked no progress line is drawn: the pass removes its
+// temporary file before anything more goes to a console or terminal that
+// may be going away (Windows gives a closed console's program a few
+// seconds, and a write to it may not return).
+TEST(CliUnit, NoProgressLineIsDrawnOnceAStopIsAsked) {
+  EXPECT_NE(progress_drawn(false).find("a.bin"), std::string::npos);
+  EXPECT_EQ(progress_drawn(true), "");
 }
 
 // A stop signal handled just before the wait for a line begins (so that no

@@ -191,6 +191,103 @@ TEST(WindowsCommandLine, NoFileFiltersStandardInput) {
   EXPECT_NE(refused.err.find("no FILE given"), std::string::npos) << refused.err;
 }
 
+// As Windows programs take them: a FILE with * or ? is expanded against
+// its folder's names, in name order and letters in either case alike, the
+// long names alone deciding (a.pdfx is not *.pdf, whatever its short name),
+// with -r too; a pattern that matches nothing is a file that is not there.
+// A '/' in a path is the backslash, whichever path it is in.
+TEST(WindowsCommandLine, WildcardsInAFileAreExpandedInNameOrder) {
+  testing::TempDir dir;
+  const std::string folder = dir.path().string();
+  fs::create_directories(dir.path() / "tree" / "deep");
+  write_file(dir / "pw", "k\n");
+  for (const char* name : {"b.pdf", "A.pdf", "c.txt", "a.pdfx"}) write_file(dir / name, name);
+  for (const char* name : {"x.pdf", "yy.pdf", "z.doc"}) {
+    write_file((dir.path() / "tree" / name).string(), name);
+  }
+  write_file((dir.path() / "tree" / "deep" / "d.pdf").string(), "d.pdf");
+  const auto said = [&](std::initializer_list<std::string> files) {
+    std::string text;
+    for (const std::string& file : files) {
+      text += "zelvo-encode: " + file + ": " +
+              std::to_string(fs::path(file).filename().string().size()) + " bytes -- created " +
+              file + ".zvx\r\n";
+    }
+    return text;
+  };
+  const std::string pw = folder + "/pw";
+  Ran ran = run({"-v", "--password-file", pw, folder + "\\*.pdf"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.err, said({folder + "\\A.pdf", folder + "\\b.pdf"}));
+  EXPECT_EQ(read_file(dir / "A.pdf.zvx"), xor_reference("A.pdf", "k"));
+  EXPECT_FALSE(fs::exists(dir.path() / "a.pdfx.zvx"));
+  EXPECT_FALSE(fs::exists(dir.path() / "c.txt.zvx"));
+  // In a folder, typed with '/', and ? for one character.
+  ran = run({"-v", "--password-file", pw, folder + "/tree/?.pdf"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.err, said({folder + "\\tree\\x.pdf"}));
+  // -r walks each folder a pattern names.
+  ran = run({"-r", "-v", "--password-file", pw, folder + "\\tree\\de*"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.err, said({folder + "\\tree\\deep\\d.pdf"}));
+  // Nothing matches: named as it was given, and no other file is taken.
+  ran = run({"--password-file", pw, folder + "\\*.none", folder + "\\c.txt"});
+  EXPECT_EQ(ran.status, 1u);
+  EXPECT_NE(ran.err.find("cannot open " + folder + "\\*.none: "), std::string::npos) << ran.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "c.txt.zvx"));
+}
+
+// /? is the help, as Windows' own programs take it, and nothing is asked
+// first; -t, which needs kinds Windows cannot tell, is refused at once,
+// and -dv goes without them.
+TEST(WindowsCommandLine, HelpAndRefusalsComeBeforeThePassword) {
+  testing::TempDir dir;
+  write_file(dir / "a.txt", "plain");
+  Ran ran = run({"/?"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out.rfind("Usage: zelvo-encode", 0), 0u) << ran.out;
+  EXPECT_NE(ran.out.find("0xC000013A"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.out.find("128 + N"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.err, "");
+  // After -- it is a FILE's name, which Windows takes for none.
+  ran = run({"--password-file", dir / "a.txt", "--", "/?"});
+  EXPECT_EQ(ran.status, 1u);
+  // No password is read: the file named for it is not even looked at.
+  ran = run({"-t", "--password-file", dir / "no-such-file", dir / "a.txt"});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(ran.err,
+            "zelvo-encode: -t is not available on Windows: there is no magic database to tell "
+            "kinds by\r\n");
+  // -dv, with no kinds to tell, names each file and its size alone.
+  write_file(dir / "pw", "k\n");
+  write_file(dir / "b.zvx", "xyz");
+  ran = run({"-d", "-v", "--password-file", dir / "pw", dir / "b.zvx"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.err,
+            "zelvo-encode: " + (dir / "b.zvx") + ": 3 bytes -- created " + (dir / "b") + "\r\n");
+}
+
+// --password-fd takes a handle the program inherited, by its number, as a
+// Windows parent passes one; 0 is standard input.
+TEST(WindowsCommandLine, ThePasswordComesFromAnInheritedHandle) {
+  testing::TempDir dir;
+  write_file(dir / "a.txt", "plain");
+  HANDLE read_end = nullptr, write_end = nullptr;
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inherited, 0));
+  DWORD written = 0;
+  ::WriteFile(write_end, "k\n", 2, &written, nullptr);
+  ::CloseHandle(write_end);
+  const auto number = std::to_string(reinterpret_cast<std::uintptr_t>(read_end));
+  Ran ran = run({"--password-fd", number, dir / "a.txt"});
+  ::CloseHandle(read_end);
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(read_file(dir / "a.txt.zvx"), xor_reference("plain", "k"));
+  ran = run({"-f", "--password-fd", "0", dir / "a.txt"}, "j\n");
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(read_file(dir / "a.txt.zvx"), xor_reference("plain", "j"));
+}
+
 // The walk takes dot files, names what it finds from the folder as given,
 // one separator between, whichever separator ends it; a folder is skipped
 // by -c.

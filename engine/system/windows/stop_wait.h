@@ -10,4 +10,8 @@ namespace zelvo {
 // Set once a stop is asked; null before requests are taken.
 HANDLE stop_event();
 
+// The console's handler, as stop_on_interrupts installs it: true for
+// every event it takes.
+BOOL WINAPI on_console_event(DWORD event);
+
 }  // namespace zelvo

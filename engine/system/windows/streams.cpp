@@ -31,8 +31,17 @@ DWORD chunk(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
 
+// Only the caller's own flag stops its call, as on POSIX: a write that no
+// stop was tied to (a progress line, a message after the stop) is made.
 bool stop_asked(const std::atomic<bool>* interrupted) {
-  return (interrupted && interrupted->load()) || stop_requested().load();
+  return interrupted && interrupted->load();
+}
+
+// The event that a stop of the process sets, when that is the flag the
+// caller passed; null otherwise, and another flag is looked at every
+// kPipeLooks instead.
+HANDLE stop_event_of(const std::atomic<bool>* interrupted) {
+  return interrupted == &stop_requested() ? stop_event() : nullptr;
 }
 
 // A read on a thread of its own, for a pipe that cannot be peeked at
@@ -63,7 +72,7 @@ long read_aside(HANDLE stream, std::span<std::byte> data, const std::atomic<bool
     }
     ::SetEvent(reading->finished);
   }).detach();
-  const HANDLE both[] = {reading->finished, stop_event()};
+  const HANDLE both[] = {reading->finished, stop_event_of(interrupted)};
   while (::WaitForMultipleObjects(both[1] ? 2 : 1, both, FALSE, kPipeLooks) != WAIT_OBJECT_0) {
     if (stop_asked(interrupted)) throw PassInterrupted();
   }
@@ -78,7 +87,7 @@ long read_aside(HANDLE stream, std::span<std::byte> data, const std::atomic<bool
 // of. Files are never waited for.
 bool wait_for_data(HANDLE stream, std::size_t& at_most, const std::atomic<bool>* interrupted,
                    bool& peekable) {
-  const HANDLE stop = stop_event();
+  const HANDLE stop = stop_event_of(interrupted);
   switch (::GetFileType(stream)) {
     case FILE_TYPE_PIPE:
       for (;;) {
@@ -99,11 +108,19 @@ bool wait_for_data(HANDLE stream, std::size_t& at_most, const std::atomic<bool>*
         }
       }
     case FILE_TYPE_CHAR: {
-      // A console: its handle is signalled when there is input.
-      if (!stop) return !stop_asked(interrupted);
+      // A console: its handle is signalled when there is input. Without
+      // a flag nothing ends the wait; another flag than the stop's is
+      // looked at now and then. NUL and serial ports are character
+      // devices too, and are read as files.
+      DWORD mode = 0;
+      if (!::GetConsoleMode(stream, &mode)) return !stop_asked(interrupted);
       const HANDLE both[] = {stream, stop};
-      return ::WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0 &&
-             !stop_asked(interrupted);
+      const DWORD waited = stop || !interrupted ? INFINITE : kPipeLooks;
+      for (;;) {
+        if (stop_asked(interrupted)) return false;
+        const DWORD woke = ::WaitForMultipleObjects(stop ? 2 : 1, both, FALSE, waited);
+        if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) return !stop_asked(interrupted);
+      }
     }
     default:
       return !stop_asked(interrupted);

@@ -1,5 +1,6 @@
 #include "front/local_file.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/system/absolute_path.h"
@@ -110,8 +111,19 @@ std::optional<std::string> local_file_path(std::string_view url, FileSystem& fil
     if (!host.empty() && !equal_ignoring_case(host, "localhost")) return std::nullopt;
     rest.remove_prefix(path_start);
   }
-  const std::string path = percent_decoded(rest);
-  if (!path.starts_with('/') || path.find('\0') != std::string::npos) return std::nullopt;
+  std::string path = percent_decoded(rest);
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  if (kSeparator == '/') {
+    if (!path.starts_with('/')) return std::nullopt;
+  } else {
+    // Where paths begin with a drive, "/C:/x" names C:\x.
+    if (path.size() < 3 || path[0] != '/' || !std::isalpha(static_cast<unsigned char>(path[1])) ||
+        path[2] != ':') {
+      return std::nullopt;
+    }
+    path.erase(0, 1);
+    std::replace(path.begin(), path.end(), '/', kSeparator);
+  }
   return named_by_its_text(path, files);
 }
 

@@ -108,7 +108,10 @@ TEST(EncodeCommand, TheDestinationIsInTheSourceFolderNamedByTheBox) {
       {"out.bin", chosen.dir / "out.bin"},
       {std::string("sub") + kSeparator + "out.bin",
        (chosen.dir.path() / "sub" / "out.bin").string()},
-      {"çıktı.bin", chosen.dir / "çıktı.bin"}};
+#ifndef _WIN32  // the tests' own file reading takes no such name there
+      {"çıktı.bin", chosen.dir / "çıktı.bin"},
+#endif
+  };
   for (const auto& [typed, written] : cases) {
     chosen.front.boxes[Box::destination] = typed;
     chosen.password("k");
@@ -174,7 +177,7 @@ TEST(EncodeCommand, TheViewShowsThePassAndItsEnd) {
 TEST(EncodeCommand, APassErrorGoesToTheErrorBox) {
   TempDir dir;
   FakeFront front;
-  MainWindow window(front, "/usr/bin/zelvo-encoder");
+  MainWindow window(front, program_file());
   window.open_source(dir / "missing.bin");
   front.boxes[Box::password_1] = front.boxes[Box::again_1] = "k";
   window.encode_pressed();

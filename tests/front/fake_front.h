@@ -12,12 +12,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "front/front.h"
 #include "front/pass_relay.h"
+#include "paths/path_text.h"
 
 namespace zelvo::testing {
 
@@ -26,6 +28,19 @@ struct Shown {
   std::string text;
   bool operator==(const Shown&) const = default;
 };
+
+inline void PrintTo(const Shown& shown, std::ostream* out) {
+  *out << '"' << shown.title << "\": \"" << shown.text << '"';
+}
+
+// The program file as the system names it: its title is "zelvo-encoder".
+inline std::string program_file() {
+  std::string path = "/usr/bin/zelvo-encoder";
+  for (char& c : path) {
+    if (c == '/') c = kSeparator;
+  }
+  return path;
+}
 
 class FakeFront : public Front {
  public:

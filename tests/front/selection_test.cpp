@@ -128,7 +128,7 @@ TEST(Selection, AChosenNameHoldingNulIsRefused) {
   const std::string first = dir / "in.bin";
   write_file(first, "x");
   FakeFront front;
-  MainWindow window(front, "/usr/bin/zelvo-encoder");
+  MainWindow window(front, program_file());
   front.choices = {first, first + std::string(1, '\0') + ".pdf"};
   window.open_pressed();
   window.open_pressed();

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/remaining_time.h"
 #include "engine/system/file_system.h"
 #include "front/main_window.h"
 #include "ui/prompts.h"
@@ -38,6 +40,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   // The encoding pass, hosted by this window: input waits until it ends.
   bool sifrele(const std::string& source, const std::string& destination, const std::string& key);
+  static std::string Kalan_Sure(std::int32_t blocks_done, std::int32_t block_total,
+                                double block_duration) {
+    return zelvo::Kalan_Sure(blocks_done, block_total, block_duration);
+  }
 
   // A stop asked by the system (a signal): at once when idle, else once
   // the pass has stopped after its block and cleaned up.

@@ -107,19 +107,12 @@ void QtFront::run(zelvo::PassRelay& relay) {
   QTimer painter;
   QObject::connect(&painter, &QTimer::timeout, &window_, [&relay] { relay.paint(); });
   painter.start(zelvo::PassRelay::kPaintIntervalMs);
-  serving_ = [&relay, &waiting] {
+  waker_.serving = [&relay, &waiting] {
     if (relay.serve()) waiting.quit();
   };
-  relay.start([this] {
-    QMetaObject::invokeMethod(
-        &waker_,
-        [this] {
-          if (serving_) serving_();
-        },
-        Qt::QueuedConnection);
-  });
+  relay.start([this] { QMetaObject::invokeMethod(&waker_, "serve", Qt::QueuedConnection); });
   waiting.exec();
-  serving_ = nullptr;
+  waker_.serving = nullptr;
   painter.stop();
 }
 

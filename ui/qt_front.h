@@ -13,6 +13,19 @@
 class Prompts;
 class TForm1;
 
+// Wakes the window's thread for the relay through Qt's queue, by name: the
+// call is made inside Qt, whose own locking the thread sanitizer cannot
+// see, rather than in a functor built on the worker.
+class RelayWaker final : public QObject {
+  Q_OBJECT
+
+ public:
+  std::function<void()> serving;  // touched on the window's thread alone
+  Q_INVOKABLE void serve() {
+    if (serving) serving();
+  }
+};
+
 class QtFront final : public zelvo::Front {
  public:
   QtFront(TForm1& window, Prompts*& prompts) : window_(window), prompts_(prompts) {}
@@ -38,6 +51,5 @@ class QtFront final : public zelvo::Front {
   std::uint64_t new_put_ = 0;
   // Wakes this thread for the relay; lives as long as the window, so that
   // a wake that comes after the pass's end finds it and does nothing.
-  QObject waker_;
-  std::function<void()> serving_;
+  RelayWaker waker_;
 };

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,41 +15,11 @@
 #include "engine/secrets.h"
 #include "engine/system/file_size_signal.h"
 #include "engine/system/posix/stop_signals.h"
+#include "front/window_arguments.h"
 #include "ui/encode_unit1.h"
 #include "ui/qt_translation.h"
 
 namespace {
-
-constexpr const char* kHelp =
-    "Usage: zelvo-encoder [FILE]...\n"
-    "Opens the window of Zelvo's Encoder, with FILE chosen as the source when given.\n"
-    "FILE may be a path or a file: URL; of several, the first is taken.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     Show this help.\n"
-    "  -V, --version  Show the version.\n";
-
-constexpr const char* kVersion = "zelvo-encoder (Zelvo's Encoder) " ZELVO_VERSION
-                                 "\n"
-                                 "Copyright (C) 2026 Zelvo.\n"
-                                 "License: proprietary; all rights reserved.\n"
-                                 "There is NO WARRANTY, to the extent permitted by law.\n";
-
-// The FILE arguments' own bytes: through a QString a name that is not
-// valid UTF-8 would name another file.
-std::vector<std::string> file_arguments(int argc, char** argv) {
-  std::vector<std::string> files;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!options_done && arg == "--") {
-      options_done = true;
-    } else if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      files.emplace_back(arg);
-    }
-  }
-  return files;
-}
 
 // How many arguments Qt may read for its own options (-reverse, -style...):
 // those before "--", after which every argument is a file.
@@ -72,26 +42,22 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
   // `zelvo-encoder [FILE]`: a file manager's "Open with" gives the file.
   // Read before the window system is reached, so that --help and
   // --version answer without a display.
-  QCommandLineParser parser;
-  const QCommandLineOption help = parser.addHelpOption();
-  // -V, as the command line takes it.
-  const QCommandLineOption version({"V", "version"}, "Show the version.");
-  parser.addOption(version);
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  if (!parser.parse(arguments)) {
-    std::fprintf(stderr, "zelvo-encoder: %s\n%s", qPrintable(parser.errorText()), kHelp);
-    return 2;
+  const zelvo::WindowArguments arguments =
+      zelvo::read_window_arguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (arguments.action) {
+    case zelvo::WindowArguments::Action::usage_error:
+      std::fprintf(stderr, "zelvo-encoder: %s\n%s", arguments.error.c_str(), zelvo::kWindowHelp);
+      return zelvo::kUsageError;
+    case zelvo::WindowArguments::Action::help:
+      std::fputs(zelvo::kWindowHelp, stdout);
+      return 0;
+    case zelvo::WindowArguments::Action::version:
+      std::fputs(zelvo::window_version(ZELVO_VERSION).c_str(), stdout);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    case zelvo::WindowArguments::Action::open_window:
+      break;
   }
-  if (parser.isSet(help)) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (parser.isSet(version)) {
-    std::fputs(kVersion, stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-  }
-  const std::vector<std::string> files = file_arguments(argc, argv);
+  const std::vector<std::string>& files = arguments.files;
 
   // Without a display Qt aborts with advice about reinstalling: say what
   // is missing instead (a platform asked for by name is Qt's to find).
@@ -113,7 +79,7 @@ int run_encoder(int argc, char** argv, const std::function<void(TForm1&)>& start
     char drained[64];
     while (::read(zelvo::stop_notice_fd(), drained, sizeof drained) > 0) {
     }
-    window.stop(zelvo::stop_signal());
+    window.stop();
   });
   window.show();
   // Taken once the window shows, so that a notice about them stands over it.

@@ -1,32 +1,29 @@
 #include "ui/encode_unit1.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QScopeGuard>
+#include <QFile>
 #include <QStyle>
-#include <exception>
 
-#include "engine/encoding_pass.h"
-#include "engine/remaining_time.h"
-#include "engine/system/posix/stop_signals.h"
+#include "front/layout.h"
 #include "ui/alt_letters_ignored.h"
 #include "ui/enter_presses_button.h"
-#include "ui/error_box.h"
 #include "ui/key_press_hook.h"
-#include "ui/pass_input_guard.h"
 #include "ui/settings_kept_nowhere.h"
-#include "ui/window_host.h"
 #include "ui/windows_1254.h"
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+const QString TForm1::kFirstFileTaken = QString::fromUtf8(zelvo::MainWindow::kFirstFileTaken);
+
+TForm1::TForm1(QWidget* parent, zelvo::FileSystem& files)
+    : QWidget(parent),
+      model_(front_, QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(),
+             files) {
   Form1 = this;
   keep_settings_nowhere();
   Q_INIT_RESOURCE(resources);
   setupUi(this);
+  take_texts_from_layout();
 
   QIcon icon(QStringLiteral(":/icons/key-32.png"));
   icon.addFile(QStringLiteral(":/icons/key-16.png"));
@@ -35,7 +32,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  move(kLeft, kTop);
+  move(zelvo::kWindowPlace.x, zelvo::kWindowPlace.y);
   setAcceptDrops(true);
 
   for (QLineEdit* box :
@@ -61,81 +58,63 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-template <typename Handler>
-void TForm1::guarded(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    show_error_box(*prompts_, this, QString::fromUtf8(error.what()));
+// The captions, tool tips and page names are the shared layout's, so that
+// the windows of both systems say the same.
+void TForm1::take_texts_from_layout() {
+  setWindowTitle(QString::fromUtf8(zelvo::kWindowCaption));
+  for (int page = 0; page < TabbedNotebook1->count(); ++page) {
+    TabbedNotebook1->setTabText(page, QString::fromUtf8(zelvo::kPages[page]));
+  }
+  for (const zelvo::Control& control : zelvo::layout()) {
+    QWidget* widget = findChild<QWidget*>(QString::fromUtf8(control.id));
+    if (!widget) continue;
+    const QString caption = QString::fromUtf8(control.caption);
+    if (control.kind == zelvo::ControlKind::group_box) {
+      widget->setProperty("title", caption);
+    } else if (control.kind != zelvo::ControlKind::edit &&
+               control.kind != zelvo::ControlKind::password_edit &&
+               widget->property("text").isValid()) {
+      widget->setProperty("text", caption);
+    }
+    widget->setToolTip(QString::fromUtf8(control.tool_tip));
   }
 }
 
 void TForm1::connect_handlers() {
-  connect(Button5, &QPushButton::clicked, this,
-          [this] { guarded([this] { Button5Click(this); }); });
-  connect(button1, &QPushButton::clicked, this,
-          [this] { guarded([this] { button1Click(this); }); });
-  connect(CheckBox1, &QCheckBox::clicked, this,
-          [this] { guarded([this] { CheckBox1Click(this); }); });
-  connect(BitBtn1, &QPushButton::clicked, this,
-          [this] { guarded([this] { BitBtn1Click(this); }); });
-  connect(Button2, &QPushButton::clicked, this,
-          [this] { guarded([this] { Button2Click(this); }); });
+  connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(this); });
+  connect(button1, &QPushButton::clicked, this, [this] { button1Click(this); });
+  connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(this); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(this); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(this); });
   connect(TabbedNotebook1, &QTabWidget::currentChanged, this, [this](int page) {
-    guarded([this, page] {
-      bool allow_change = true;
-      TabbedNotebook1Change(this, page, allow_change);
-    });
+    bool allow_change = true;
+    TabbedNotebook1Change(this, page, allow_change);
   });
-  new KeyPressHook(Edit9, [this](QChar& key) { guarded([&] { Edit9KeyPress(this, key); }); });
-  new KeyPressHook(Edit10, [this](QChar& key) { guarded([&] { Edit10KeyPress(this, key); }); });
+  new KeyPressHook(Edit9, [this](QChar& key) { Edit9KeyPress(this, key); });
+  new KeyPressHook(Edit10, [this](QChar& key) { Edit10KeyPress(this, key); });
 }
 
 void TForm1::FormCreate(QObject*) {
   setFixedSize(kClientWidth, kClientHeight);
 }
 
-void TForm1::Button5Click(QObject*) {
-  QCoreApplication::exit(0);
+void TForm1::CheckBox1Click(QObject*) {
+  model_.overwrite_ticked(CheckBox1->isChecked());
 }
 
-void TForm1::show_message(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Zelvo s Encoder"), text, QMessageBox::Ok,
-                  this);
-  prompts_->exec(box);
+void TForm1::TabbedNotebook1Change(QObject*, int NewTab, bool&) {
+  model_.page_chosen(NewTab);
+}
+
+void TForm1::Edit9KeyPress(QObject*, QChar&) {
+  model_.character_typed(zelvo::Box::old_characters);
+}
+
+void TForm1::Edit10KeyPress(QObject*, QChar&) {
+  model_.character_typed(zelvo::Box::new_characters);
 }
 
 bool TForm1::sifrele(const std::string& source, const std::string& destination,
                      const std::string& key) {
-  WindowHost host(*this, *ProgressBar1, *StatusText, *prompts_);
-  const PassInputGuard guard(*this);
-  zelvo::PassEnvironment environment;
-  environment.interrupted = &zelvo::stop_requested();
-  passing_ = true;
-  const auto ending = qScopeGuard([this] {
-    passing_ = false;
-    // Done or not, a program asked to end says nothing more.
-    if (zelvo::stop_requested().load()) QCoreApplication::exit(128 + zelvo::stop_signal());
-  });
-  try {
-    const bool completed = host.run([&](zelvo::PassHost& worker_host) {
-      return zelvo::sifrele(worker_host, source, destination, key, environment);
-    });
-    return completed && !zelvo::stop_requested().load();
-  } catch (const zelvo::PassInterrupted&) {
-    return false;  // its temporary file is gone, the source untouched
-  }
-}
-
-void TForm1::stop(int signal) {
-  if (!passing_) {
-    QCoreApplication::exit(128 + signal);
-  } else if (QWidget* question = QApplication::activeModalWidget()) {
-    question->close();  // counts as Cancel: nothing is replaced
-  }
-}
-
-std::string TForm1::Kalan_Sure(std::int32_t blocks_done, std::int32_t block_total,
-                               double block_duration) {
-  return zelvo::Kalan_Sure(blocks_done, block_total, block_duration);
+  return model_.encode(source, destination, key);
 }

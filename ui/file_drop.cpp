@@ -1,26 +1,28 @@
-// A file dropped onto the window from a file manager.
+// A file dropped onto the window from a file manager: the drop's URLs go
+// to the window model, which decides.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
 #include "ui/encode_unit1.h"
-#include "ui/local_file.h"
 
-std::optional<std::string> TForm1::dropped_file(const QMimeData& data) {
-  const QList<QUrl> urls = data.urls();
-  if (urls.size() != 1) return std::nullopt;
-  std::optional<std::string> path = local_file_path(urls.front());
-  if (path && names_folder(*path)) return std::nullopt;
-  return path;
+namespace {
+
+std::vector<std::string> dropped_urls(const QMimeData& data) {
+  std::vector<std::string> urls;
+  for (const QUrl& url : data.urls()) urls.push_back(url.toEncoded().toStdString());
+  return urls;
 }
+
+}  // namespace
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   dragMoveEvent(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (dropped_file(*event->mimeData())) {
+  if (model_.drop_offered(dropped_urls(*event->mimeData()))) {
     event->acceptProposedAction();
   } else {
     event->ignore();  // the cursor shows that it is not taken
@@ -28,11 +30,9 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> file = dropped_file(*event->mimeData());
-  if (!file) {
+  if (model_.dropped(dropped_urls(*event->mimeData()))) {
+    event->acceptProposedAction();
+  } else {
     event->ignore();
-    return;
   }
-  event->acceptProposedAction();
-  open_source(*file);
 }

@@ -1,4 +1,4 @@
-// Choosing the source file and settling the destination name.
+// The open-file dialog, as the window model asks for it.
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFile>
@@ -6,16 +6,12 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include "engine/io_error.h"
-#include "paths/path_text.h"
+#include "front/file_dialog_place.h"
 #include "ui/encode_unit1.h"
-#include "ui/local_file.h"
+#include "ui/prompts.h"
+#include "ui/qt_front.h"
 
 namespace {
-
-QString shown(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // While a path is typed, the dialog selects each folder that the text
 // names on the way ("/tmp", then "/tmp/d"); that stale selection outranks
@@ -35,100 +31,50 @@ void typed_paths_win(QFileDialog& dialog) {
   });
 }
 
-// A box given its whole text shows its head: the caret stands at the start.
-void set_whole_text(QLineEdit& box, const QString& text) {
-  box.setText(text);
-  box.setCursorPosition(0);
-}
-
-// The dialog knows names only as text, and a name whose bytes are not
-// UTF-8 does not come back from its text.
-std::string chosen_file(const QString& chosen) {
-  return named_by_its_text(QFile::encodeName(chosen).toStdString());
-}
-
-// Centred on the window's screen across, with one third of the free height
-// above it.
 void place_on_screen(QFileDialog& dialog, const QWidget& window) {
   const QScreen* screen = window.screen();
   if (!screen) return;
   const QRect free = screen->availableGeometry();
   if (!dialog.testAttribute(Qt::WA_Resized)) dialog.resize(dialog.sizeHint());
   const QSize size = dialog.frameGeometry().size();
-  dialog.move(free.x() + (free.width() - size.width()) / 2,
-              free.y() + (free.height() - size.height()) / 3);
+  const zelvo::Point at = zelvo::file_dialog_place(
+      {free.x(), free.y(), free.width(), free.height()}, size.width(), size.height());
+  dialog.move(at.x, at.y);
 }
 
 }  // namespace
 
-void TForm1::button1Click(QObject*) {
-  if (!OpenDialog1) {
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog);  // its widgets exist from here on
-    typed_paths_win(*OpenDialog1);
+std::optional<std::string> QtFront::choose_file(const zelvo::FileChoice& choice) {
+  QFileDialog*& dialog = window_.OpenDialog1;
+  // Made by the first "Dosya Ac...": building it costs a third of start-up.
+  if (!dialog) {
+    dialog = new QFileDialog(&window_);
+    dialog->setObjectName(QStringLiteral("OpenDialog1"));
+    dialog->setOptions(QFileDialog::DontUseNativeDialog);  // its widgets exist from here on
+    typed_paths_win(*dialog);
   }
-  OpenDialog1->setWindowTitle(QStringLiteral("Zelvo s Encoder"));
-  // Shown as "Tüm dosya türleri (*.*)" but matching every name, with a dot
-  // or without, as "*.*" does where the filter comes from.
-  OpenDialog1->setNameFilter(QStringLiteral("Tüm dosya türleri (*.*) (*)"));
-  OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-  OpenDialog1->setFileMode(QFileDialog::AnyFile);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->selectFile(shown(dialog_file_name_));
-  place_on_screen(*OpenDialog1, *this);
+  dialog->setWindowTitle(QString::fromStdString(choice.title));
+  // "*.*" matches every name where the filter comes from, with a dot or
+  // without: shown as it is, "*" does the matching.
+  const QString pattern = choice.filter_pattern == "*.*"
+                              ? QStringLiteral("*")
+                              : QString::fromStdString(choice.filter_pattern);
+  dialog->setNameFilter(QString::fromStdString(choice.filter_name) + QStringLiteral(" (") +
+                        pattern + u')');
+  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(choice.initial)));
+  place_on_screen(*dialog, window_);
 
-  const int result = prompts_->exec(*OpenDialog1);
+  const int result = prompts_->exec(*dialog);
   // Enter typed while the name completion list is open accepts the dialog
   // but would leave the list floating over the window.
-  for (auto* completer : OpenDialog1->findChildren<QCompleter*>()) completer->popup()->hide();
-  // A name holding NUL names no file (cut at the NUL it would name another
-  // one): it is not taken, as after a cancel, and the error box says so.
-  bool refused = false;
-  if (result == QDialog::Accepted) {
-    const QStringList chosen = OpenDialog1->selectedFiles();
-    if (!chosen.isEmpty() && chosen.front().contains(QChar(u'\0'))) {
-      refused = true;
-    } else if (!chosen.isEmpty()) {
-      dialog_file_name_ = chosen_file(chosen.front());
-    }
-  }
-  apply_source();
-  if (refused) throw zelvo::IoError(kInvalidFilename);
-}
-
-void TForm1::open_source(const std::string& path) {
-  dialog_file_name_ = path;
-  apply_source();
-}
-
-// The dialog's file name (the last path confirmed) becomes the source.
-void TForm1::apply_source() {
-  Kaynak_Yolu = dialog_file_name_;
-  if (!Kaynak_Yolu.empty()) Hedef_Yolu = Kaynak_Yolu + ".zvx";
-  set_whole_text(*Edit1, shown(zelvo::Yol_Kisalt(Kaynak_Yolu)));
-  show_destination_name(zelvo::Dosya_Adi(Edit2->isEnabled() ? Hedef_Yolu : dialog_file_name_));
-}
-
-void TForm1::show_destination_name(const std::string& name) {
-  destination_name_ = name;
-  set_whole_text(*Edit2, shown(name));
-}
-
-std::string TForm1::destination_name() const {
-  // The name as the program put it there keeps its bytes; one the user
-  // typed is the text's.
-  if (Edit2->text() == shown(destination_name_)) return destination_name_;
-  return QFile::encodeName(Edit2->text()).toStdString();
-}
-
-void TForm1::CheckBox1Click(QObject*) {
-  if (Edit1->text().isEmpty()) return;
-  if (CheckBox1->isChecked()) {
-    show_destination_name(zelvo::Dosya_Adi(Kaynak_Yolu));
-    Edit2->setEnabled(false);
-  } else {
-    if (!Kaynak_Yolu.empty()) show_destination_name(zelvo::Dosya_Adi(Kaynak_Yolu + ".zvx"));
-    Edit2->setEnabled(true);
-  }
+  for (auto* completer : dialog->findChildren<QCompleter*>()) completer->popup()->hide();
+  if (result != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog->selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  // The dialog knows names only as text; the model finds a name whose
+  // bytes are not UTF-8 again from it.
+  return QFile::encodeName(chosen.front()).toStdString();
 }

@@ -1,13 +1,7 @@
 // Password boxes hold only what the Turkish Windows code page can carry.
 #pragma once
 
-#include <QString>
 #include <QValidator>
-#include <optional>
-#include <string>
-
-// The code page's bytes of the text; nothing when a character is not in it.
-std::optional<std::string> windows_1254_bytes(const QString& text);
 
 // Lets a box hold only text that the code page can carry: a character
 // outside it is not taken, whether typed or pasted.

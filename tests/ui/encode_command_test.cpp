@@ -8,7 +8,6 @@
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
 #include "tests/ui/keyboard.h"
-#include "ui/windows_1254.h"
 
 using zelvo::testing::read_file;
 using zelvo::testing::write_file;
@@ -228,12 +227,9 @@ class EncodeCommandTest : public QObject, private WithAnsweredWindow {
     }
   }
 
-  void passwordBytesAreWindows1254AndOtherCharactersAreRefused() {
-    QCOMPARE(windows_1254_bytes("şğıİüöçŞĞÜÖÇ a€"),
-             std::optional<std::string>("\xfe\xf0\xfd\xdd\xfc\xf6\xe7\xde\xd0\xdc\xd6\xc7 a\x80"));
-    QCOMPARE(windows_1254_bytes("ł"), std::nullopt);
-    QCOMPARE(windows_1254_bytes("中"), std::nullopt);
-
+  // The code page's table is the model's (tests/front); here: the boxes
+  // take no character outside it, typed or pasted.
+  void passwordBoxesRefuseCharactersOutsideTheCodePage() {
     for (QLineEdit* box : std::initializer_list<QLineEdit*>{
              form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7, form->Edit8}) {
       type_text(box, "ał");

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "front/local_file.h"
 #include "paths/path_text.h"
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
@@ -303,6 +304,16 @@ class SelectionTest : public QObject {
     QCOMPARE(window.prompts.shown.back().icon, QMessageBox::Critical);
     QCOMPARE(QString::fromStdString(form.Kaynak_Yolu), first);
     QCOMPARE(form.Edit2->text(), QString("in.bin.zvx"));
+  }
+
+  // The model finds a file again by the text the dialog shows of its
+  // name: its own decoding of a name's bytes must be Qt's.
+  void theModelShowsANameAsQtDoes() {
+    for (const char* bytes : {"plain.txt", "şifre €", "a\xe7.b", "\xe2\x82", "\xe2\x82x",
+                              "\xf0\x9f\x98", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                              "\xff\xfe", "\xe2\x28\xa1", "\x80\x80", "\xf0\x9f\x94\x91"}) {
+      QCOMPARE(QString::fromStdString(zelvo::shown_name(bytes)), QFile::decodeName(bytes));
+    }
   }
 
   // A full path typed into the real dialog and confirmed with Enter is

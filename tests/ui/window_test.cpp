@@ -11,11 +11,12 @@
 
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "front/error_box.h"
+#include "front/layout.h"
+#include "front/view.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
 #include "tests/ui/answered_window.h"
-#include "ui/error_box.h"
-#include "ui/window_host.h"
 
 using zelvo::testing::read_file;
 
@@ -141,6 +142,50 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     }
   }
 
+  // Every control of the shared layout table, as this window builds it:
+  // in its parent, at its place and height, its width too but where a
+  // caption needs more, with the table's caption and tool tip.
+  void everyControlStandsAsTheSharedLayoutSays() {
+    for (const zelvo::Control& control : zelvo::layout()) {
+      const QString id = QString::fromUtf8(control.id);
+      auto* widget = form->findChild<QWidget*>(id);
+      QVERIFY2(widget, qPrintable(id));
+      QWidget* parent = control.parent.empty() ? form
+                        : control.parent == "page"
+                            ? form->TabbedNotebook1->widget(control.page)
+                            : form->findChild<QWidget*>(QString::fromUtf8(control.parent));
+      QVERIFY2(parent && parent->isAncestorOf(widget), qPrintable(id));
+      const QRect at = widget->geometry();
+      QCOMPARE(widget->mapTo(parent, QPoint(0, 0)), QPoint(control.at.x, control.at.y));
+      QCOMPARE(at.height(), control.at.height);
+      if (control.kind == zelvo::ControlKind::label) {
+        QVERIFY2(at.width() >= control.at.width, qPrintable(id));
+      } else {
+        QCOMPARE(at.width(), control.at.width);
+      }
+      const QString caption = QString::fromUtf8(control.caption);
+      if (control.kind == zelvo::ControlKind::group_box) {
+        QCOMPARE(widget->property("title").toString(), caption);
+      } else if (widget->property("text").isValid() &&
+                 control.kind != zelvo::ControlKind::progress_bar) {
+        QCOMPARE(widget->property("text").toString(), caption);
+      }
+      QCOMPARE(widget->toolTip(), QString::fromUtf8(control.tool_tip));
+      // On its page, or on the window itself.
+      const bool on_page =
+          widget != form->TabbedNotebook1 && form->TabbedNotebook1->isAncestorOf(widget);
+      QCOMPARE(on_page, control.page >= 0);
+      if (on_page) {
+        QVERIFY(form->TabbedNotebook1->widget(control.page)->isAncestorOf(widget));
+      }
+    }
+    for (int page = 0; page < form->TabbedNotebook1->count(); ++page) {
+      QCOMPARE(form->TabbedNotebook1->tabText(page), QString::fromUtf8(zelvo::kPages[page]));
+    }
+    QCOMPARE(form->TabbedNotebook1->currentIndex(), zelvo::kStartPage);
+    QCOMPARE(form->windowTitle(), QString::fromUtf8(zelvo::kWindowCaption));
+  }
+
   void onlyTheFourButtonsHaveToolTips() {
     const QMap<QString, QString> hints{{"button1", "Kaynak dosya belirler"},
                                        {"Button5", "Programi kapatir"},
@@ -204,26 +249,6 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QVERIFY(form->Edit4->hasSelectedText());
   }
 
-  void errorBoxTitleAndFullStopRules() {
-    const std::pair<const char*, const char*> titles[] = {
-        {"/usr/bin/zelvo-encoder", "zelvo-encoder"},
-        {"/opt/ENCODE.EXE", "Encode"},
-        {"/a.b/Prog.x.y", "Prog"},
-        {"zelvo", "zelvo"},
-        {"/x/.hidden", ""}};
-    for (const auto& [path, title] : titles) QCOMPARE(application_title(path), QString(title));
-
-    const std::pair<const char*, const char*> texts[] = {{"File not found", "File not found."},
-                                                         {"I/O error 32", "I/O error 32."},
-                                                         {"Done.", "Done."},
-                                                         {"Dur!", "Dur!"},
-                                                         {"a-", "a-"},
-                                                         {"", ""},
-                                                         {"x/", "x/."},
-                                                         {"Dosya ü", "Dosya ü."}};
-    for (const auto& [message, shown] : texts) QCOMPARE(error_box_text(message), QString(shown));
-  }
-
   void passErrorEscapingAHandlerIsShownAndTheWindowGoesOn() {
     zelvo::testing::TempDir dir;
     prompts->then(QueuedPrompts::choose(QString::fromStdString(dir / "missing.bin")));
@@ -237,57 +262,35 @@ class WindowTest : public QObject, private WithAnsweredWindow {
     QCOMPARE(box.text, QString("File not found."));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box.title, application_title(QCoreApplication::applicationFilePath()));
+    QCOMPARE(box.title, QString::fromStdString(zelvo::application_title(
+                            QCoreApplication::applicationFilePath().toStdString())));
     QVERIFY(form->isVisible());
     QVERIFY(form->BitBtn1->isEnabled());
   }
 
-  void hostShowsWhatTheWorkerSetsAsksHereAndCarriesErrorsBack() {
-    WindowHost host(*form, *form->ProgressBar1, *form->StatusText, *prompts);
-    QVERIFY(host.run([](zelvo::PassHost& pass) {
-      pass.set_progress_minimum(0);
-      pass.set_progress_maximum(9);
-      pass.set_progress_position(4);
-      pass.draw_text(14, 273, "   51 Saniye Kaldi   ");
-      pass.draw_text(14, 273, "");  // draws nothing
-      return pass.progress_minimum() == 0;
-    }));
+  // The status text as the model's view has it: at its point, fitted to
+  // each text so that none is cut and none leaves a tail, gone when the
+  // view hides it; the bar's range and position.
+  void theViewsBarAndStatusTextAreDrawn() {
+    zelvo::View view;
+    view.bar_maximum = 9;
+    view.bar_position = 4;
+    view.status_text = "   51 Saniye Kaldi   ";
+    view.status_shown = true;
+    form->front().draw(view);
     QCOMPARE(form->ProgressBar1->maximum(), 9);
     QCOMPARE(form->ProgressBar1->value(), 4);
     QVERIFY(form->StatusText->isVisible());
     QCOMPARE(form->StatusText->pos(), QPoint(14, 273));
     QCOMPARE(form->StatusText->text(), QString("   51 Saniye Kaldi   "));
-    // Fitted to each text, so that none is cut and none leaves a tail.
     QCOMPARE(form->StatusText->size(), form->StatusText->sizeHint());
-    QVERIFY(host.run([](zelvo::PassHost& pass) {
-      pass.draw_text(14, 273, " 2 Saat Kaldi   ");
-      return true;
-    }));
+    view.status_text = " 2 Saat Kaldi   ";
+    form->front().draw(view);
     QCOMPARE(form->StatusText->text(), QString(" 2 Saat Kaldi   "));
     QCOMPARE(form->StatusText->size(), form->StatusText->sizeHint());
-    QVERIFY(host.run([](zelvo::PassHost& pass) {
-      pass.draw_text(10, 273, std::string(45, ' '));
-      return true;
-    }));
+    view.status_shown = false;
+    form->front().draw(view);
     QVERIFY(!form->StatusText->isVisible());
-
-    // The question is asked on the window's thread while the worker waits.
-    QThread* asked_on = nullptr;
-    prompts->then([&](QDialog&) {
-      asked_on = QThread::currentThread();
-      return int(QMessageBox::No);
-    });
-    QVERIFY(host.run(
-        [](zelvo::PassHost& pass) { return pass.ask("t", "q", "f") == zelvo::Answer::no; }));
-    QCOMPARE(asked_on, form->thread());
-
-    // An error of the worker is thrown here, where the error box shows it.
-    try {
-      host.run([](zelvo::PassHost&) -> bool { throw zelvo::IoError(101); });
-      QFAIL("no error");
-    } catch (const zelvo::IoError& error) {
-      QCOMPARE(error.code(), 101);
-    }
   }
 
   // A read that blocks (here: a slowed one) keeps the worker waiting, not
@@ -300,13 +303,12 @@ class WindowTest : public QObject, private WithAnsweredWindow {
       if (call.starts_with("read")) std::this_thread::sleep_for(std::chrono::milliseconds(40));
       return std::nullopt;
     };
-    PaintWatch watch(*form->ProgressBar1);
-    WindowHost host(*form, *form->ProgressBar1, *form->StatusText, *prompts);
-    QVERIFY(host.run([&](zelvo::PassHost& pass) {
-      zelvo::PassEnvironment environment;
-      environment.file_system = &files;
-      return zelvo::sifrele(pass, dir / "in", dir / "out", "k", environment);
-    }));
+    TForm1 slowed(nullptr, files);
+    slowed.setPrompts(prompts);
+    slowed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&slowed));
+    PaintWatch watch(*slowed.ProgressBar1);
+    QVERIFY(slowed.sifrele(dir / "in", dir / "out", "k"));
     QVERIFY2(watch.paints >= 3, qPrintable(QString::number(watch.paints)));
     QVERIFY(watch.highest_value > 0);
   }

@@ -32,6 +32,8 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
+// -t found a file it cannot judge (and nothing failed).
+constexpr int kCannotTell = 3;
 
 void say(const std::string& message) {
   clear_progress_line();
@@ -122,7 +124,8 @@ class Run {
     try {
       if (file == "-" && options_.test) {
         told([&] {
-          tell_kind(file, kinds_->of(standard_input(), key_, _("standard input"), &interrupted_));
+          tell_verdict(file, kinds_->test(standard_input(), key_, _("standard input"), nullptr,
+                                          std::nullopt, &interrupted_));
         });
       } else if (file == "-") {
         told([&] {
@@ -263,27 +266,50 @@ class Run {
     if (options_.decode && kinds_) {
       FileStatus opened;
       const File decoded = open_source(fs, output, opened);
-      said += " (" + kinds_->of(decoded.handle(), {}, output) + ")";
+      said += " (" + kinds_->of(decoded.handle(), output) + ")";
     }
     report(file, said);
   }
 
-  // -t: the kind the file's start decodes to. A walk takes the files with
-  // the suffix, as -d does; a named file is taken as it is.
+  // -t: whether the file decodes with the password. A walk takes the files
+  // with the suffix, as -d does; a named file is taken as it is.
   void test_file(FileSystem& fs, const std::string& file, bool walked, const FileStatus* status) {
     if (walked && !ends_with_suffix(file, options_.suffix)) return;
     FileStatus opened;
     const File input = open_source(fs, file, opened, status);
     hold_lock(fs, input, LockMode::shared);  // not while another pass writes it
-    tell_kind(file, kinds_->of(input.handle(), key_, file));
+    // A file that says it is empty (as those of /proc do) is read as a
+    // stream, to its real end.
+    const bool sized = opened.size > 0;
+    tell_verdict(file,
+                 kinds_->test(input.handle(), key_, file, sized ? &fs : nullptr,
+                              sized ? std::optional(opened.size) : std::nullopt, &interrupted_));
   }
 
-  void tell_kind(const std::string& file, const std::string& kind) {
-    std::cout << printable(file) << ": " << kind << '\n';
-    if (kind == kUnknownKind) {
-      std::cout.flush();
-      report(file, _("unknown kind: the password may be wrong"));
-      status_ = kFailed;
+  // Right: the kind on standard output. Wrong, or cannot tell: said on
+  // standard error, with the exit status each has.
+  void tell_verdict(const std::string& file, const password_check::Verdict& verdict) {
+    switch (verdict.answer) {
+      case password_check::Answer::right:
+        std::cout << printable(file) << ": " << verdict.kind << '\n';
+        return;
+      case password_check::Answer::wrong:
+        std::cout.flush();
+        if (verdict.key_position) {
+          const auto position = static_cast<unsigned long>(*verdict.key_position + 1);
+          report(file, format(_("the password is wrong: bytes at key position %lu do not decode"),
+                              position));
+        } else {
+          report(file, _("the password is wrong: the data does not decode"));
+        }
+        status_ = kFailed;
+        return;
+      case password_check::Answer::cannot_tell:
+        std::cout.flush();
+        report(file, _("cannot tell whether the password is right: the data looks random at "
+                       "every key position and is of no known kind"));
+        if (status_ == kDone) status_ = kCannotTell;
+        return;
     }
   }
 

@@ -1,0 +1,183 @@
+#include "cli/password_check/verdict.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "cli/password_check/checks.h"
+#include "cli/password_check/residue_classes.h"
+#include "engine/secrets.h"
+
+namespace zelvo::password_check {
+namespace {
+
+using State = Finding::State;
+
+Verdict wrong_at(std::optional<std::uint64_t> offset, const DecodedSample& sample) {
+  Verdict verdict{Answer::wrong, {}, std::nullopt};
+  if (offset) verdict.key_position = static_cast<std::size_t>(*offset % sample.key_length);
+  return verdict;
+}
+
+using Check = Finding (*)(const DecodedSample&);
+
+// The first finding of a kind, each check run once, and the check.
+std::pair<Finding, Check> first_finding(const DecodedSample& sample) {
+  std::vector<Check> run;
+  for (const KnownKind& kind : known_kinds()) {
+    if (std::find(run.begin(), run.end(), kind.check) != run.end()) continue;
+    run.push_back(kind.check);
+    Finding finding = kind.check(sample);
+    if (finding.state != State::absent) return {finding, kind.check};
+  }
+  return {Finding::absent(), nullptr};
+}
+
+// A copy of the sample's bytes, wiped when it goes.
+struct WipedCopy {
+  std::vector<std::byte> head, tail;
+  ~WipedCopy() {
+    wipe(std::span<std::byte>(head));
+    wipe(std::span<std::byte>(tail));
+  }
+};
+
+// A check that broke at `at` names a byte it found out of place; a wrong
+// key byte may show first in a neighbour of the one at fault. The key
+// position is told only when changing that position's key byte makes the
+// start, up to well past `at`, hold.
+bool position_confirmed(Check check, const DecodedSample& sample, std::uint64_t at) {
+  constexpr std::uint64_t kPast = 65536;
+  const std::size_t length = sample.key_length;
+  const std::size_t position = static_cast<std::size_t>(at % length);
+  const auto end =
+      static_cast<std::size_t>(std::min<std::uint64_t>(sample.head.size(), at + kPast));
+  if (at >= end) return false;
+  WipedCopy copy{{sample.head.begin(), sample.head.begin() + static_cast<std::ptrdiff_t>(end)}, {}};
+  DecodedSample start;
+  start.head = copy.head;
+  start.key_length = length;
+  if (sample.whole() && end == sample.head.size()) start.size = end;
+  for (unsigned delta = 1; delta < 256; ++delta) {
+    for (std::size_t i = position; i < copy.head.size(); i += length) {
+      copy.head[i] = sample.head[i] ^ static_cast<std::byte>(delta);
+    }
+    if (check(start).state == State::sound) return true;
+  }
+  return false;
+}
+
+// The sample with `delta[p]` XORed into every byte of key position p.
+bool holds_when_mended(Check check, const DecodedSample& sample, const std::vector<int>& delta) {
+  const std::size_t length = sample.key_length;
+  WipedCopy copy{{sample.head.begin(), sample.head.end()},
+                 {sample.tail.begin(), sample.tail.end()}};
+  const auto mend = [&](std::vector<std::byte>& bytes, std::uint64_t offset) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const int d = delta[(offset + i) % length];
+      if (d > 0) bytes[i] ^= static_cast<std::byte>(d);
+    }
+  };
+  mend(copy.head, 0);
+  mend(copy.tail, sample.tail_offset);
+  DecodedSample mended = sample;
+  mended.head = copy.head;
+  mended.tail = copy.tail;
+  return check(mended).state == State::sound;
+}
+
+// A start that is a kind's signature but for the bytes of a key position
+// or two (or of every position, each off by the same value: Caps Lock),
+// each off by one value throughout: the sample with those positions set
+// right is checked as that kind, and if its structure then holds, those
+// positions were wrong. The first of them, or none.
+std::optional<std::size_t> nearly_a_kind(const DecodedSample& sample) {
+  const std::size_t length = sample.key_length;
+  if (length > 4096) return std::nullopt;
+  for (const KnownKind& kind : known_kinds()) {
+    for (const Signature& signature : kind.signatures) {
+      if (signature.offset + signature.bytes.size() > sample.head.size()) continue;
+      std::vector<int> delta(length, -1);
+      std::size_t matched = 0, positions = 0;
+      std::set<int> values;
+      bool consistent = true;
+      for (std::size_t i = 0; i < signature.bytes.size() && consistent; ++i) {
+        const std::uint64_t at = signature.offset + i;
+        const int d = byte_at(sample.head, at) ^ static_cast<std::uint8_t>(signature.bytes[i]);
+        int& known = delta[at % length];
+        if (d == 0 && known <= 0) {
+          known = 0;
+          ++matched;
+        } else if (known == -1 && d != 0) {
+          known = d;
+          ++positions;
+          values.insert(d);
+        } else if (known != d) {
+          consistent = false;
+        }
+      }
+      if (!consistent || positions == 0) continue;
+      if (positions <= 2 && matched >= 2) {
+        if (holds_when_mended(kind.check, sample, delta)) {
+          for (std::size_t p = 0; p < length; ++p) {
+            if (delta[p] > 0) return p;
+          }
+        }
+      } else if (values.size() == 1 && positions >= 3) {
+        std::vector<int> every(length, *values.begin());
+        if (holds_when_mended(kind.check, sample, every)) return 0;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Caps Lock changes every letter of a password by the same bit: data of
+// no kind whose positions all agree may still be a known kind with that
+// bit set back.
+bool a_kind_under_caps_lock(const DecodedSample& sample) {
+  const std::vector<int> every(sample.key_length, 0x20);
+  std::vector<Check> run;
+  for (const KnownKind& kind : known_kinds()) {
+    if (std::find(run.begin(), run.end(), kind.check) != run.end()) continue;
+    run.push_back(kind.check);
+    if (holds_when_mended(kind.check, sample, every)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Verdict judge(const DecodedSample& sample) {
+  // Nothing to decode: every password gives the same nothing.
+  if (sample.whole() && sample.head.empty()) return {Answer::right, "empty", std::nullopt};
+  const auto [finding, check] = first_finding(sample);
+  if (finding.state == State::broken) {
+    if (finding.at && position_confirmed(check, sample, *finding.at)) {
+      return wrong_at(finding.at, sample);
+    }
+    const ResidueClasses classes = compare_residue_classes(sample);
+    if (!classes.misaligned.empty()) return {Answer::wrong, {}, classes.misaligned.front()};
+    return wrong_at(std::nullopt, sample);
+  }
+  if (finding.state == State::sound && finding.thorough) {
+    return {Answer::right, finding.kind, std::nullopt};
+  }
+  if (finding.state == State::absent) {
+    if (const auto position = nearly_a_kind(sample)) {
+      return {Answer::wrong, {}, *position};
+    }
+  }
+  const ResidueClasses classes = compare_residue_classes(sample);
+  if (!classes.misaligned.empty()) {
+    return {Answer::wrong, {}, classes.misaligned.front()};
+  }
+  if (finding.state == State::sound) return {Answer::right, finding.kind, std::nullopt};
+  if (classes.consistent) {
+    if (a_kind_under_caps_lock(sample)) return {Answer::wrong, {}, 0};
+    return {Answer::right, "data", std::nullopt};
+  }
+  return {Answer::cannot_tell, {}, std::nullopt};
+}
+
+}  // namespace zelvo::password_check

@@ -43,28 +43,41 @@ struct WipedCopy {
 };
 
 // A check that broke at `at` names a byte it found out of place; a wrong
-// key byte may show first in a neighbour of the one at fault. The key
-// position is told only when changing that position's key byte makes the
-// start, up to well past `at`, hold.
-bool position_confirmed(Check check, const DecodedSample& sample, std::uint64_t at) {
-  constexpr std::uint64_t kPast = 65536;
+// key byte may show first in a neighbour of the one at fault (a length
+// whose string then ends elsewhere). The key position told is the one, of
+// that byte's and its neighbours', whose key byte changed makes the start
+// hold up to well past `at`.
+std::optional<std::size_t> confirmed_position(Check check, const DecodedSample& sample,
+                                              std::uint64_t at) {
+  constexpr std::uint64_t kPast = 4096;
+  constexpr std::uint64_t kNeighbours = 7;
   const std::size_t length = sample.key_length;
-  const std::size_t position = static_cast<std::size_t>(at % length);
   const auto end =
       static_cast<std::size_t>(std::min<std::uint64_t>(sample.head.size(), at + kPast));
-  if (at >= end) return false;
+  if (at >= end) return std::nullopt;
   WipedCopy copy{{sample.head.begin(), sample.head.begin() + static_cast<std::ptrdiff_t>(end)}, {}};
   DecodedSample start;
   start.head = copy.head;
   start.key_length = length;
   if (sample.whole() && end == sample.head.size()) start.size = end;
-  for (unsigned delta = 1; delta < 256; ++delta) {
-    for (std::size_t i = position; i < copy.head.size(); i += length) {
-      copy.head[i] = sample.head[i] ^ static_cast<std::byte>(delta);
+  std::vector<std::size_t> tried;
+  for (std::uint64_t step = 0; step <= 2 * kNeighbours; ++step) {
+    // at, at + 1, at - 1, at + 2, ...
+    const std::uint64_t distance = (step + 1) / 2;
+    if (step % 2 == 0 && distance > at) continue;
+    const std::uint64_t offset = step % 2 ? at + distance : at - distance;
+    const std::size_t position = static_cast<std::size_t>(offset % length);
+    if (std::find(tried.begin(), tried.end(), position) != tried.end()) continue;
+    tried.push_back(position);
+    for (unsigned delta = 1; delta < 256; ++delta) {
+      for (std::size_t i = position; i < copy.head.size(); i += length) {
+        copy.head[i] = sample.head[i] ^ static_cast<std::byte>(delta);
+      }
+      if (check(start).state == State::sound) return position;
     }
-    if (check(start).state == State::sound) return true;
+    for (std::size_t i = position; i < copy.head.size(); i += length) copy.head[i] = sample.head[i];
   }
-  return false;
+  return std::nullopt;
 }
 
 // The sample with `delta[p]` XORed into every byte of key position p.
@@ -153,10 +166,18 @@ Verdict judge(const DecodedSample& sample) {
   if (sample.whole() && sample.head.empty()) return {Answer::right, "empty", std::nullopt};
   const auto [finding, check] = first_finding(sample);
   if (finding.state == State::broken) {
-    if (finding.at && position_confirmed(check, sample, *finding.at)) {
-      return wrong_at(finding.at, sample);
-    }
+    // Markup is text: a letter changed into another still reads as markup,
+    // so the classes name the position better than its check can.
+    const bool markup = check == check_xml;
     const ResidueClasses classes = compare_residue_classes(sample);
+    if (markup && !classes.misaligned.empty()) {
+      return {Answer::wrong, {}, classes.misaligned.front()};
+    }
+    if (finding.at) {
+      if (const auto position = confirmed_position(check, sample, *finding.at)) {
+        return {Answer::wrong, {}, *position};
+      }
+    }
     if (!classes.misaligned.empty()) return {Answer::wrong, {}, classes.misaligned.front()};
     return wrong_at(std::nullopt, sample);
   }

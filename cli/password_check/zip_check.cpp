@@ -128,9 +128,13 @@ Entries walk_local_headers(const DecodedSample& sample) {
 Finding check_central_directory(const DecodedSample& sample) {
   if (!sample.size) return Finding::sound("");
   const std::uint64_t size = *sample.size;
-  const auto last = sample.range(size - std::min<std::uint64_t>(size, 65536 + 22),
-                                 std::min<std::uint64_t>(size, 65536 + 22));
-  if (!last) return Finding::sound("");
+  // The end record lies in the last 64 KiB (its comment at most), in the
+  // tail or, for a file read whole, in the head.
+  const std::span<const std::byte> end_part = sample.tail.empty() ? sample.head : sample.tail;
+  const std::uint64_t end_offset = sample.tail.empty() ? 0 : sample.tail_offset;
+  if (end_offset + end_part.size() != size) return Finding::sound("");
+  const std::size_t looked = std::min<std::size_t>(end_part.size(), 65536 + 22);
+  const std::optional<std::span<const std::byte>> last = end_part.last(looked);
   const std::uint64_t base = size - last->size();
   // The end record: found from the end, its comment running to the end.
   for (std::uint64_t i = last->size() >= 22 ? last->size() - 22 + 1 : 0; i-- > 0;) {
@@ -181,7 +185,7 @@ Finding check_central_directory(const DecodedSample& sample) {
     if (at != length) return Finding::broken(base + i + 12);
     return Finding::sound("");
   }
-  return Finding::broken(std::nullopt);  // no end record where one must be
+  return Finding::sound("");  // no end record: a zip cut short, its entries checked
 }
 
 }  // namespace

@@ -5,7 +5,10 @@ on the same machine takes the same ones; a kind that is not found is made
 with the tools of the setup list (groff and ps2pdf for PDF, ghostscript
 for PNG and JPEG, dpkg-deb for a package, zip by Python).
 
-    build_corpus.py OUT_DIR [PER_KIND]
+    build_corpus.py OUT_DIR [PER_KIND [SOURCE_DIR]]
+
+SOURCE_DIR (this checkout) gives its own manual pages and Turkish
+catalogue to print and compile when the machine has too few.
 
 Each file is copied into OUT_DIR/KIND/; a line per file goes to
 OUT_DIR/corpus.txt (kind, then the path it came from)."""
@@ -71,17 +74,24 @@ def run(*command, **kw):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
 
 
-def make_pdfs(out, count):
+def make_pdfs(out, count, source_dir):
     """Manual pages printed with groff and ps2pdf."""
     made = []
-    pages = candidates(['/usr/share/man/man1/*.1.gz'])
-    for page in spread(pages, count * 3):
+    pages = spread(candidates(['/usr/share/man/man1/*.1.gz']), count * 3)
+    if source_dir:
+        pages += [os.path.join(source_dir, 'cli/zelvo-encode.1'),
+                  os.path.join(source_dir, 'app/zelvo-encoder.1')]
+    for page in pages:
         if len(made) == count:
             break
-        target = os.path.join(out, os.path.basename(page)[:-5] + '.pdf')
+        target = os.path.join(out, os.path.basename(page).split('.')[0] + '.pdf')
         try:
-            with gzip.open(page) as f:
-                source = f.read()
+            if page.endswith('.gz'):
+                with gzip.open(page) as f:
+                    source = f.read()
+            else:
+                with open(page, 'rb') as f:
+                    source = f.read()
             ps = subprocess.run(['groff', '-man', '-Tps'], input=source, check=True,
                                 capture_output=True).stdout
             subprocess.run(['ps2pdf', '-', target], input=ps, check=True, capture_output=True)
@@ -127,9 +137,29 @@ def make_zip(out):
     return [target]
 
 
+def make_gzips(out, texts, count):
+    made = []
+    for i, text in enumerate(texts[:count]):
+        target = os.path.join(out, 'text%d.gz' % i)
+        with open(text, 'rb') as f, gzip.GzipFile(target, 'wb', 9, mtime=0) as g:
+            g.write(f.read())
+        made.append(target)
+    return made
+
+
+def make_mo(out, source_dir):
+    target = os.path.join(out, 'zelvo-encode.mo')
+    try:
+        run('msgfmt', '-o', target, os.path.join(source_dir, 'po/tr.po'))
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    return [target]
+
+
 def main():
     out = sys.argv[1]
     per_kind = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    source_dir = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(out, exist_ok=True)
     scratch = os.path.join(out, '.made')
     os.makedirs(scratch, exist_ok=True)
@@ -154,19 +184,27 @@ def main():
         'svg': candidates(['/usr/share/icons/**/*.svg'], starts_with(b'<?xml', b'<svg')),
     }
     if len(kinds['pdf']) < per_kind:
-        kinds['pdf'] += make_pdfs(scratch, per_kind - len(kinds['pdf']))
+        kinds['pdf'] += make_pdfs(scratch, per_kind - len(kinds['pdf']), source_dir)
     if len(kinds['jpeg']) < per_kind:
         kinds['jpeg'] += make_images(scratch, kinds['pdf'], 'jpeg', '.jpg',
                                      per_kind - len(kinds['jpeg']))
     if len(kinds['png']) < per_kind:
         kinds['png'] += make_images(scratch, kinds['pdf'], 'png16m', '.png',
                                     per_kind - len(kinds['png']))
+    if source_dir:
+        kinds['text'] += [os.path.join(source_dir, 'README.md')]
+    if len(kinds['gzip']) < per_kind:
+        kinds['gzip'] += make_gzips(scratch, kinds['text'], per_kind - len(kinds['gzip']))
+    if not kinds['mo'] and source_dir:
+        kinds['mo'] = make_mo(scratch, source_dir)
     if not kinds['deb']:
         kinds['deb'] = make_deb(scratch)
     if not kinds['zip']:
         kinds['zip'] = make_zip(scratch)
     with open(os.path.join(out, 'corpus.txt'), 'w') as listing:
         for kind, paths in kinds.items():
+            if not paths:
+                sys.exit('no file of kind %s on this machine, and none could be made' % kind)
             os.makedirs(os.path.join(out, kind), exist_ok=True)
             for i, path in enumerate(spread(paths, per_kind)):
                 name = '%d-%s' % (i, os.path.basename(path))

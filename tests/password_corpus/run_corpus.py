@@ -44,7 +44,8 @@ def xor(data, key):
 
 
 def verdicts(program, runner, folder, names, password):
-    """Each name's answer: right, wrong or cannot tell."""
+    """Each name's answer (right, wrong or cannot tell) and what was said
+    beyond the kind (the position a wrong one names)."""
     pw = os.path.join(folder, '.password')
     with open(pw, 'w', encoding='cp1254') as f:
         f.write(password + '\n')
@@ -57,15 +58,16 @@ def verdicts(program, runner, folder, names, password):
     for line in out.splitlines():
         for name in names:
             if line.startswith(name + ': '):
-                answers[name] = 'right'
+                answers[name] = ('right', '')
     for line in err.splitlines():
         for name in names:
             if line.startswith('zelvo-encode: ' + name + ': '):
                 said = line[len('zelvo-encode: ' + name + ': '):]
-                if said.startswith('the password is wrong'):
-                    answers[name] = 'wrong'
+                # (The second wording is the one of earlier versions.)
+                if said.startswith('the password is wrong') or said.startswith('unknown kind'):
+                    answers[name] = ('wrong', said)
                 elif said.startswith('cannot tell'):
-                    answers[name] = 'cannot tell'
+                    answers[name] = ('cannot tell', said)
     missing = [n for n in names if n not in answers]
     if missing:
         sys.exit('no answer for %s:\n%s\n%s' % (missing, out, err))
@@ -98,7 +100,8 @@ def main():
     lines = []
     right = verdicts(program, runner, folder, names, PASSWORD)
     for name in names:
-        lines.append('right password\t%s\t%s' % (name, right[name]))
+        lines.append('right password\t%s\t%s\t%s' % (name, *right[name]))
+    right = {name: answer for name, (answer, _) in right.items()}
     said_wrong_right = [n for n in names if right[n] == 'wrong']
 
     kinds = sorted({kind for kind, _ in files})
@@ -107,8 +110,8 @@ def main():
     for position, how, password in slips():
         answers = verdicts(program, runner, folder, names, password)
         for kind, name in files:
-            answer = answers[name]
-            lines.append('%d %s\t%s\t%s' % (position + 1, how, name, answer))
+            answer, said = answers[name]
+            lines.append('%d %s\t%s\t%s\t%s' % (position + 1, how, name, answer, said))
             column = {'wrong': 0, 'cannot tell': 1, 'right': 2}[answer]
             by_kind[kind][column] += 1
             by_position[position][column] += 1

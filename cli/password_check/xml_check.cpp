@@ -44,7 +44,7 @@ class Reader {
     return std::nullopt;
   }
 
-  std::string root() const { return root_; }
+  std::string_view root() const { return root_; }
 
  private:
   bool ahead(std::string_view s) const { return t_.substr(at_, s.size()) == s; }
@@ -205,7 +205,7 @@ class Reader {
   std::string_view t_;
   std::size_t at_ = 0;
   std::vector<std::string_view> open_;
-  std::string root_;
+  std::string_view root_;  // in the sample
   bool closed_ = false;
   bool after_root_ = false;
 };

@@ -42,7 +42,7 @@ bool extra_holds(std::span<const std::byte> b, std::uint64_t at, std::uint64_t l
 struct Entries {
   Finding finding;
   bool thorough = false;
-  std::string first_name;
+  std::string_view first_name;  // in the sample
 };
 
 Entries failed(Finding finding) {
@@ -81,7 +81,8 @@ Entries walk_local_headers(const DecodedSample& sample) {
       return failed(Finding::broken(at + 28));
     }
     if (at == 0) {
-      entries.first_name.assign(reinterpret_cast<const char*>(head.data() + 30), name_length);
+      entries.first_name =
+          std::string_view(reinterpret_cast<const char*>(head.data() + 30), name_length);
     }
     const bool zip64 = packed == 0xffffffff;
     if ((flags & 1) || zip64 || (method != 0 && method != 8)) break;  // not readable here

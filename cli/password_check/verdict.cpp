@@ -136,7 +136,7 @@ std::optional<std::size_t> nearly_a_kind(const DecodedSample& sample) {
             if (delta[p] > 0) return p;
           }
         }
-      } else if (values.size() == 1 && positions >= 3) {
+      } else if (values.size() == 1 && (positions >= 3 || positions == length)) {
         std::vector<int> every(length, *values.begin());
         if (holds_when_mended(kind.check, sample, every)) return 0;
       }

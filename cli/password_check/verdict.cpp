@@ -45,21 +45,30 @@ struct WipedCopy {
 // A check that broke at `at` names a byte it found out of place; a wrong
 // key byte may show first in a neighbour of the one at fault (a length
 // whose string then ends elsewhere). The key position told is the one, of
-// that byte's and its neighbours', whose key byte changed makes the start
-// hold up to well past `at`.
+// that byte's and its neighbours', whose key byte changed makes the file
+// hold: first its start up to a little past `at` (quick, to pick out the
+// candidates), then up to far past it.
 std::optional<std::size_t> confirmed_position(Check check, const DecodedSample& sample,
                                               std::uint64_t at) {
-  constexpr std::uint64_t kPast = 4096;
+  constexpr std::uint64_t kNear = 4096, kFar = 256 * 1024;
   constexpr std::uint64_t kNeighbours = 7;
+  constexpr int kFarChecks = 16;
   const std::size_t length = sample.key_length;
-  const auto end =
-      static_cast<std::size_t>(std::min<std::uint64_t>(sample.head.size(), at + kPast));
-  if (at >= end) return std::nullopt;
-  WipedCopy copy{{sample.head.begin(), sample.head.begin() + static_cast<std::ptrdiff_t>(end)}, {}};
-  DecodedSample start;
-  start.head = copy.head;
-  start.key_length = length;
-  if (sample.whole() && end == sample.head.size()) start.size = end;
+  const auto far_end =
+      static_cast<std::size_t>(std::min<std::uint64_t>(sample.head.size(), at + kFar));
+  if (at >= far_end) return std::nullopt;
+  const auto near_end = static_cast<std::size_t>(std::min<std::uint64_t>(far_end, at + kNear));
+  WipedCopy copy{{sample.head.begin(), sample.head.begin() + static_cast<std::ptrdiff_t>(far_end)},
+                 {}};
+  const auto start_of = [&](std::size_t end) {
+    DecodedSample start;
+    start.head = std::span<const std::byte>(copy.head).first(end);
+    start.key_length = length;
+    if (sample.whole() && end == sample.head.size()) start.size = end;
+    return start;
+  };
+  const DecodedSample near = start_of(near_end), far = start_of(far_end);
+  int far_checks = 0;
   std::vector<std::size_t> tried;
   for (std::uint64_t step = 0; step <= 2 * kNeighbours; ++step) {
     // at, at + 1, at - 1, at + 2, ...
@@ -73,7 +82,9 @@ std::optional<std::size_t> confirmed_position(Check check, const DecodedSample& 
       for (std::size_t i = position; i < copy.head.size(); i += length) {
         copy.head[i] = sample.head[i] ^ static_cast<std::byte>(delta);
       }
-      if (check(start).state == State::sound) return position;
+      if (check(near).state != State::sound) continue;
+      if (far_end == near_end || check(far).state == State::sound) return position;
+      if (++far_checks == kFarChecks) return std::nullopt;
     }
     for (std::size_t i = position; i < copy.head.size(); i += length) copy.head[i] = sample.head[i];
   }
@@ -173,7 +184,12 @@ Verdict judge(const DecodedSample& sample) {
     if (markup && !classes.misaligned.empty()) {
       return {Answer::wrong, {}, classes.misaligned.front()};
     }
-    if (finding.at) {
+    // A JPEG's or a zip's structure still holds with many a wrong byte left
+    // in it (in coded data, in fields nothing refers to): mending the wrong
+    // position may make it hold too, so only an exact finding names one.
+    const bool loose = check == check_jpeg || check == check_zip;
+    if (finding.at && loose && finding.exact) return wrong_at(finding.at, sample);
+    if (finding.at && !loose) {
       if (const auto position = confirmed_position(check, sample, *finding.at)) {
         return {Answer::wrong, {}, *position};
       }

@@ -90,8 +90,9 @@ Entries walk_local_headers(const DecodedSample& sample) {
     if (method == 8) {
       const Inflated inflated = inflate_stream(head.subspan(data), Wrapping::raw, budget);
       if (inflated.outcome == Inflated::Outcome::broken) {
-        return failed(Finding::broken(deflate_slip_position(head.subspan(data), data, Wrapping::raw,
-                                                            sample.key_length, inflated.consumed)));
+        return failed(Finding::broken_exactly(deflate_slip_position(
+            head.subspan(data), data, Wrapping::raw, sample.key_length, inflated.consumed,
+            {flags & kDescriptor ? std::nullopt : std::optional<std::uint32_t>(crc), false})));
       }
       if (inflated.outcome == Inflated::Outcome::cut) {
         entries.thorough |= inflated.consumed >= sample.key_length;
@@ -114,7 +115,8 @@ Entries walk_local_headers(const DecodedSample& sample) {
       const auto stored = head.subspan(data, packed);
       if (crc32_of(stored) != crc) {
         const auto slip = crc_slip_position(stored, data, crc, sample.key_length);
-        return failed(Finding::broken(slip ? std::optional<std::uint64_t>(*slip) : std::nullopt));
+        return failed(
+            Finding::broken_exactly(slip ? std::optional<std::uint64_t>(*slip) : std::nullopt));
       }
       entries.thorough |= packed >= sample.key_length;
       next = data + packed;

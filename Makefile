@@ -7,7 +7,8 @@ DEB_PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark
 	qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core \
 	fonts-liberation2 xvfb xauth appstream desktop-file-utils libxml2-utils dpkg-dev file \
 	at-spi2-core python3-pyatspi dbus jwm xdotool gettext locales lintian po4a libmagic-dev bash-completion rpm rpmlint \
-	shared-mime-info python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 adwaita-icon-theme
+	shared-mime-info python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 adwaita-icon-theme \
+	zlib1g-dev groff ghostscript python3
 
 .PHONY: setup configure build test sanitize run bench install uninstall package clean \
 	windows-setup windows test-windows
@@ -92,7 +93,7 @@ package: build
 # its tests run under wine, headless, in a wine prefix of the build's own.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest \
-	po4a groff-base python3
+	po4a groff-base groff python3 libz-mingw-w64-dev ghostscript
 
 windows-setup:
 	$(call install_missing,$(WINDOWS_PACKAGES))

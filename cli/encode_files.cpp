@@ -31,6 +31,8 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
+// -t found a file it cannot judge (and nothing failed).
+constexpr int kCannotTell = 3;
 
 void say(const std::string& message) {
   clear_progress_line();
@@ -121,7 +123,8 @@ class Run {
     try {
       if (file == "-" && options_.test) {
         told([&] {
-          tell_kind(file, kinds_->of(standard_input(), key_, _("standard input"), &interrupted_));
+          tell_verdict(file, kinds_->test(standard_input(), key_, _("standard input"), nullptr,
+                                          std::nullopt, &interrupted_));
         });
       } else if (file == "-") {
         told([&] {
@@ -262,26 +265,48 @@ class Run {
     if (options_.decode && kinds_) {
       FileStatus opened;
       const File decoded = open_source(fs, output, opened);
-      said += " (" + kinds_->of(decoded.handle(), {}, output) + ")";
+      said += " (" + kinds_->of(decoded.handle(), output) + ")";
     }
     report(file, said);
   }
 
-  // -t: the kind the file's start decodes to. A walk takes the files with
-  // the suffix, as -d does; a named file is taken as it is.
+  // -t: whether the file decodes with the password. A walk takes the files
+  // with the suffix, as -d does; a named file is taken as it is.
   void test_file(FileSystem& fs, const std::string& file, bool walked, const FileStatus* status) {
     if (walked && !ends_with_suffix(file, options_.suffix)) return;
     FileStatus opened;
     const File input = open_source(fs, file, opened, status);
     hold_lock(fs, input, LockMode::shared);  // not while another pass writes it
-    tell_kind(file, kinds_->of(input.handle(), key_, file));
+    // A file that says it is empty (as those of /proc do) is read as a
+    // stream, to its real end.
+    const bool sized = opened.size > 0;
+    tell_verdict(file,
+                 kinds_->test(input.handle(), key_, file, sized ? &fs : nullptr,
+                              sized ? std::optional(opened.size) : std::nullopt, &interrupted_));
   }
 
-  void tell_kind(const std::string& file, const std::string& kind) {
-    (void)write_text(standard_output(), printable(file) + ": " + kind + "\n");
-    if (kind == kUnknownKind) {
-      report(file, _("unknown kind: the password may be wrong"));
-      status_ = kFailed;
+  // Right: the kind on standard output. Wrong, or cannot tell: said on
+  // standard error, with the exit status each has.
+  void tell_verdict(const std::string& file, const password_check::Verdict& verdict) {
+    switch (verdict.answer) {
+      case password_check::Answer::right:
+        (void)write_text(standard_output(), printable(file) + ": " + verdict.kind + "\n");
+        return;
+      case password_check::Answer::wrong:
+        if (verdict.key_position) {
+          const auto position = static_cast<unsigned long>(*verdict.key_position + 1);
+          report(file, format(_("the password is wrong: bytes at key position %lu do not decode"),
+                              position));
+        } else {
+          report(file, _("the password is wrong: the data does not decode"));
+        }
+        status_ = kFailed;
+        return;
+      case password_check::Answer::cannot_tell:
+        report(file, _("cannot tell whether the password is right: the data looks random at "
+                       "every key position and is of no known kind"));
+        if (status_ == kDone) status_ = kCannotTell;
+        return;
     }
   }
 
@@ -328,13 +353,6 @@ int encode_files(int argc, char** argv) {
   if (options.help) return written_out(usage_text());
   if (options.version) return written_out(version_text());
   take_system_paths(options);
-  // Refused before any password is asked where kinds cannot be told; -dv
-  // then names each file and its size alone.
-  const char* const no_kinds = DecodedKind::unavailable();
-  if (options.test && no_kinds) {
-    say(no_kinds);
-    return kUsageError;
-  }
   const bool from_stdin = std::ranges::find(options.files, "-") != options.files.end();
   // Typed text is no encoded data: decoding it would only garble it.
   if ((options.decode || options.test) && from_stdin && is_terminal(standard_input()) &&
@@ -361,7 +379,7 @@ int encode_files(int argc, char** argv) {
   }
 
   std::optional<DecodedKind> kinds;
-  if (options.test || (options.decode && options.verbose && !no_kinds)) {
+  if (options.test || (options.decode && options.verbose)) {
     try {
       kinds.emplace();
     } catch (const std::runtime_error& error) {

@@ -15,7 +15,8 @@ void wipe(std::string& secret) {
 }
 
 void wipe(std::span<std::byte> secret) {
-  wipe_bytes(secret.data(), secret.size());
+  // An empty span may have no memory at all (a null pointer).
+  if (!secret.empty()) wipe_bytes(secret.data(), secret.size());
 }
 
 // Deeper than the pass's calls go, the unwinding of an error included.

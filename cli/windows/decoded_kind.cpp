@@ -1,27 +1,14 @@
 #include "cli/decoded_kind.h"
 
-#include <stdexcept>
-
-#include "cli/i18n.h"
-
 namespace zelvo::cli {
 
-// There is no magic database on Windows to tell kinds apart by.
-const char* DecodedKind::unavailable() {
-  return _("-t is not available on Windows: there is no magic database to tell kinds by");
-}
-
-DecodedKind::DecodedKind() : cookie_(nullptr) {
-  throw std::runtime_error(
-      "telling a file's kind needs the magic database of libmagic, which "
-      "the Windows build does not have");
-}
+// There is no magic database on Windows: kinds are named by the checks.
+DecodedKind::DecodedKind() : cookie_(nullptr) {}
 
 DecodedKind::~DecodedKind() = default;
 
-std::string DecodedKind::of(FileHandle, std::string_view, const std::string&,
-                            const std::atomic<bool>*) const {
-  return std::string(kUnknownKind);
+std::string DecodedKind::named(std::span<const std::byte>) const {
+  return {};
 }
 
 }  // namespace zelvo::cli

@@ -529,10 +529,11 @@ std::string tar_of(const std::string& name, const std::string& contents) {
   return header + body + std::string(1024, '\0');
 }
 
-// -t decodes the start of each file in memory and tells what kind of file
-// it is: known kinds with the right password, only "data" with a wrong
-// one; standard input and a walk too; nothing is written.
-TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
+// -t decodes each file in memory and judges it at every key position:
+// right (the kind on standard output), wrong (the key position that does
+// not decode, status 1) or cannot tell (status 3); standard input and a
+// walk too; nothing is written.
+TEST(Cli, TestJudgesEachFileAtEveryKeyPosition) {
   testing::TempDir dir;
   const std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
   // A PNG of one pixel: signature, header, data and end.
@@ -544,10 +545,14 @@ TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
       "\x00\x00\x04\x00\x01\xf6\x17\x38\x55\x00\x00\x00"
       "\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
   const std::string png(png_bytes, sizeof png_bytes - 1);
-  const std::string text =
-      "Merhaba, bu bir metin dosyas\xc4\xb1"
-      "d\xc4\xb1"
-      "r.\n";
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text +=
+        "Merhaba bu bir metin dosyas\xc4\xb1"
+        "d\xc4\xb1"
+        "r ve her sat\xc4\xb1r\xc4\xb1 biraz farkl\xc4\xb1 " +
+        std::to_string(i * 7919) + "\n";
+  }
   fs::create_directory(dir / "d");
   write_file(dir / "d/r.pdf.zvx", xor_reference(pdf, kKey));
   write_file(dir / "d/p.png.zvx", xor_reference(png, kKey));
@@ -565,26 +570,52 @@ TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
             "d/n.tar.zvx: POSIX tar archive\n");
   EXPECT_EQ(right.err, "");
 
-  // A wrong password gives only data for a binary kind. (Text decoded with a
-  // wrong one may still look like some text: the check is a good guess.)
-  const auto wrong = encode(dir, {"-t", "d/r.pdf.zvx", "d/p.png.zvx"}, "wrong\n");
+  // One letter of the password wrong, past the bytes a kind's signature
+  // holds: its position is named (from 1), and nothing is said right.
+  std::string slip = kPassword;
+  slip.back() = '2';
+  const auto wrong = encode(dir, {"-t", "d/p.png.zvx", "d/t.txt.zvx", "d/n.tar.zvx"}, slip + "\n");
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_EQ(wrong.out.substr(0, wrong.out.find('\n')), "d/r.pdf.zvx: data");
-  EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')),
-            "zelvo-encode: d/r.pdf.zvx: unknown kind: the password may be wrong");
+  EXPECT_EQ(wrong.out, "");
+  const std::string position = std::to_string(kKey.size());  // its last letter
+  EXPECT_EQ(wrong.err,
+            "zelvo-encode: d/p.png.zvx: the password is wrong: bytes at key position " + position +
+                " do not decode\n"
+                "zelvo-encode: d/t.txt.zvx: the password is wrong: bytes at key position " +
+                position +
+                " do not decode\n"
+                "zelvo-encode: d/n.tar.zvx: the password is wrong: bytes at key position " +
+                position + " do not decode\n");
+
+  // Random bytes of no kind: neither right nor wrong, status 3; a wrong
+  // file besides makes it 1.
+  write_file(dir / "d/random.zvx", testing::random_bytes(100000, 7));
+  const auto unknown = encode(dir, {"-t", "d/random.zvx"});
+  EXPECT_EQ(unknown.status, 3);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err,
+            "zelvo-encode: d/random.zvx: cannot tell whether the password is right: the data "
+            "looks random at every key position and is of no known kind\n");
+  EXPECT_EQ(encode(dir, {"-t", "d/random.zvx", "d/r.pdf.zvx"}).status, 3);
+  EXPECT_EQ(encode(dir, {"-t", "d/random.zvx", "d/t.txt.zvx"}, slip + "\n").status, 1);
+  EXPECT_EQ(encode(dir, {"-t", "d/t.txt.zvx", "d/random.zvx"}, slip + "\n").status, 1);
 
   const auto walked = encode(dir, {"-t", "-r", "d"});
-  EXPECT_EQ(walked.status, 0) << walked.err;
+  EXPECT_EQ(walked.status, 3) << walked.err;
   EXPECT_EQ(walked.out.find("plain"), std::string::npos) << walked.out;
   EXPECT_NE(walked.out.find("d/t.txt.zvx: Unicode text"), std::string::npos) << walked.out;
 
   const auto streamed = encode(dir, {"-t", "-"}, kPassword + "\n", {}, xor_reference(pdf, kKey));
   EXPECT_EQ(streamed.status, 0) << streamed.err;
   EXPECT_EQ(streamed.out, "-: PDF document, version 1.7\n");
+  const auto streamed_slip = encode(dir, {"-t", "-"}, slip + "\n", {}, xor_reference(text, kKey));
+  EXPECT_EQ(streamed_slip.status, 1);
+  EXPECT_EQ(streamed_slip.err, "zelvo-encode: -: the password is wrong: bytes at key position " +
+                                   position + " do not decode\n");
 
   EXPECT_EQ(encode(dir, {"-t", "-c", "d/r.pdf.zvx"}).status, 2);
   // Nothing was written beside the files.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 5);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 6);
 
   // A file or a stream that cannot be read is told as a read that failed.
   const auto unreadable = encode(dir, {"-t", "/proc/self/mem"});
@@ -601,6 +632,22 @@ TEST(Cli, TestTellsTheKindEachFileDecodesTo) {
   EXPECT_EQ(verbose.status, 0) << verbose.err;
   EXPECT_EQ(verbose.err,
             "zelvo-encode: d/r.pdf.zvx: 51 bytes -- created d/r.pdf (PDF document, version 1.7)\n");
+}
+
+// -t reads a bounded sample of a file, its start and its end, however
+// large the file: a slip in a zip's central directory at the end of a
+// large file is seen, and the file is not read whole (a sparse file of
+// 64 GiB is judged at once).
+TEST(Cli, TestReadsTheStartAndTheEndOfALargeFile) {
+  testing::TempDir dir;
+  const std::string big = dir / "big.zvx";
+  write_file(big, "");
+  fs::resize_file(big, std::uintmax_t{64} << 30);
+  // Zeros decode to the key over and over, each position one letter: text
+  // whose positions do not agree.
+  const auto zeros = encode(dir, {"-t", "big.zvx"}, kPassword + "\n");
+  EXPECT_EQ(zeros.status, 1) << zeros.err;
+  EXPECT_NE(zeros.err.find("the password is wrong"), std::string::npos) << zeros.err;
 }
 
 // -c and -t read their file as any pass does: beside another reader, but

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "engine/system/names.h"
 #include "engine/system/system_error.h"
 #include "engine/system/windows/file_identity.h"
+#include "engine/system/windows/held_folder.h"
 #include "engine/system/windows/link_kinds.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
@@ -225,6 +228,98 @@ TEST(WindowsFiles, NamesAreUtf16AndPathsMayPassTheOldLimit) {
   fs::remove_all(fs::path(L"\\\\?\\" + wide(dir.path().string())), ignored);
 }
 
+// Wine's own name of a file, where the test runs under wine.
+std::optional<std::string> unix_name_of(const std::string& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unix_name) return std::nullopt;
+  char* const at = unix_name(wide(path).c_str());
+  if (!at) return std::nullopt;
+  std::string name = at;
+  ::HeapFree(::GetProcessHeap(), 0, at);
+  return name;
+}
+
+// Runs a POSIX shell command through wine's start /unix, which does not
+// wait for it: `sign`, a file the command makes last, is the sign that it
+// is done.
+bool run_posix(const std::string& command, const std::string& sign) {
+  const std::optional<std::string> unix_sign = unix_name_of(sign);
+  if (!unix_sign) return false;
+  std::wstring line =
+      L"start.exe /unix /bin/sh -c \"" + wide(command) + L" && touch '" + wide(*unix_sign) + L"'\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return false;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (::GetFileAttributesW(wide(sign).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    ::Sleep(10);
+  }
+  return ::DeleteFileW(wide(sign).c_str());
+}
+
+// A symbolic link at `link`: under wine, which makes none of its own
+// (CreateSymbolicLinkW says it did and makes nothing), a POSIX one.
+bool make_link(const std::string& link, const std::string& target) {
+  const std::optional<std::string> unix_link = unix_name_of(link);
+  if (!unix_link) {
+    return ::CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
+                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  }
+  return run_posix("ln -s '" + target + "' '" + *unix_link + "'", link + ".made");
+}
+
+// Removes a link as itself: wine's DeleteFileW removes what a POSIX link
+// points to, and leaves one that leads nowhere.
+bool remove_link(const std::string& link) {
+  const std::optional<std::string> unix_link = unix_name_of(link);
+  if (!unix_link) {
+    const DWORD attributes = ::GetFileAttributesW(wide(link).c_str());
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? ::RemoveDirectoryW(wide(link).c_str())
+                                                 : ::DeleteFileW(wide(link).c_str());
+  }
+  return run_posix("rm '" + *unix_link + "'", link + ".removed");
+}
+
+// A new file is never made through a link at its name, one that leads
+// nowhere or to a file: the name is taken (EEXIST), nothing is made where
+// the link points, and what it points to is left as it was. So by path,
+// and from a held folder, where the walk makes its files.
+TEST(WindowsFiles, ANewFileIsNeverMadeThroughALink) {
+  testing::TempDir dir;
+  write_file(dir / "victim", "victim");
+  const HANDLE folder =
+      ::CreateFileW(wide(dir.path().string()).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  const std::unique_ptr<FileSystem> held = file_system_in_folder(folder, dir.path().string());
+  int made = 0;
+  for (FileSystem* files : {&real_file_system(), held.get()}) {
+    for (const char* target : {"absent", "victim"}) {
+      SCOPED_TRACE(std::string(files == held.get() ? "held folder, " : "by path, ") + target);
+      const std::string link = dir / ("link" + std::to_string(made++));
+      ASSERT_TRUE(make_link(link, target));
+      const FileHandle file = files->create_new(link, nullptr);
+      if (file >= 0) files->close(file);
+      EXPECT_EQ(file, -EEXIST);
+      EXPECT_FALSE(fs::exists(dir.path() / "absent"));
+      EXPECT_EQ(read_file(dir / "victim"), "victim");
+      EXPECT_TRUE(remove_link(link));
+    }
+  }
+  ::CloseHandle(folder);
+}
+
 // Bytes that are no UTF-8 name no file: the name is refused as invalid
 // (code 3), never taken for the name that U+FFFD in their place would
 // give. A lone surrogate, which narrow() gives for a name Windows allows,
@@ -246,7 +341,7 @@ TEST(WindowsFiles, NamesThatAreNoUtf8AreRefusedAsInvalid) {
     const std::string name = std::string(1, 'a').append(bytes);
     SCOPED_TRACE(::testing::PrintToString(name));
     EXPECT_FALSE(exact_wide(name));
-    EXPECT_EQ(wide(name).substr(0, 2), L"a\xfffd");  // as it is shown
+    EXPECT_EQ(wide(name).substr(0, 2), L"a\xfffd");              // as it is shown
     const std::string path = dir.path().string() + "\\" + name;  // its bytes as they are
     EXPECT_EQ(code_of(path, dir / "out"), 3);
     EXPECT_EQ(code_of(dir / "plain", path), 3);

@@ -25,6 +25,16 @@ printf '\017\012\037\012' > expected  # "data" XOR "k"
 cmp -s s.txt.zvx expected || { echo "wrong output"; failed=1; }
 [ -L s.txt.zvxzelvo ] || { echo "the link at the temporary name went"; failed=1; }
 
+# A link at the temporary name that leads nowhere: the new file is never
+# made through it (at its target), the link stays and another name is
+# taken.
+printf 'more' > t.txt
+ln -s made-through-the-link t.txt.zvxzelvo
+wine "$program" --password-file pw t.txt || failed=1
+[ -e made-through-the-link ] && { echo "a new file was made through a link"; failed=1; }
+[ -L t.txt.zvxzelvo ] || { echo "the dangling link at the temporary name went"; failed=1; }
+[ -f t.txt.zvx ] || { echo "t.txt was not done"; failed=1; }
+
 # The walk has listed tree/ and is at work on tree/a when tree/sub is
 # swapped for a link: the link is passed over when its turn comes.
 mkdir -p tree/sub elsewhere

@@ -40,23 +40,39 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name) {
   return folder.ends_with(L'\\') ? folder + name : folder + L'\\' + name;
 }
 
+// Appends what one call lists of the held folder; false at its end or on
+// a failure, with the last error set.
+template <typename Info>
+bool list_more(HANDLE folder, FILE_INFO_BY_HANDLE_CLASS kind, std::vector<Entry>& entries) {
+  alignas(LONGLONG) std::byte listing[64 * 1024];
+  if (!::GetFileInformationByHandleEx(folder, kind, listing, sizeof listing)) return false;
+  for (const std::byte* at = listing;;) {
+    const auto& found = *reinterpret_cast<const Info*>(at);
+    const std::wstring name(found.FileName, found.FileNameLength / sizeof(wchar_t));
+    // A reparse point's tag stands where the extended attributes' size
+    // would.
+    const DWORD tag = found.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? found.EaSize : 0;
+    std::int64_t id = 0;
+    if constexpr (requires { found.FileId; }) id = found.FileId.QuadPart;
+    if (name != L"." && name != L"..") entries.push_back({name, found.FileAttributes, tag, id});
+    if (found.NextEntryOffset == 0) return true;
+    at += found.NextEntryOffset;
+  }
+}
+
 // The held folder's names, listed through its handle, so that they are
 // its own whatever its path names now; sorted so that a run is the same
-// each time; empty with `error` set when it cannot be listed.
+// each time; empty with `error` set when it cannot be listed. With their
+// ids where the file system lists them (a FAT drive or a share may not).
 std::vector<Entry> entries_in(HANDLE folder, int& error) {
   std::vector<Entry> entries;
-  alignas(LONGLONG) std::byte listing[64 * 1024];
-  while (::GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, listing, sizeof listing)) {
-    for (const std::byte* at = listing;;) {
-      const auto& found = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      const std::wstring name(found.FileName, found.FileNameLength / sizeof(wchar_t));
-      // A reparse point's tag stands where the extended attributes' size
-      // would.
-      const DWORD tag = found.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? found.EaSize : 0;
-      if (name != L"." && name != L"..")
-        entries.push_back({name, found.FileAttributes, tag, found.FileId.QuadPart});
-      if (found.NextEntryOffset == 0) break;
-      at += found.NextEntryOffset;
+  if (list_more<FILE_ID_BOTH_DIR_INFO>(folder, FileIdBothDirectoryInfo, entries)) {
+    while (list_more<FILE_ID_BOTH_DIR_INFO>(folder, FileIdBothDirectoryInfo, entries)) {
+    }
+  } else if (const DWORD refused = ::GetLastError(); refused == ERROR_INVALID_PARAMETER ||
+                                                     refused == ERROR_INVALID_LEVEL ||
+                                                     refused == ERROR_NOT_SUPPORTED) {
+    while (list_more<FILE_FULL_DIR_INFO>(folder, FileFullDirectoryInfo, entries)) {
     }
   }
   if (::GetLastError() != ERROR_NO_MORE_FILES) error = -last_system_error();

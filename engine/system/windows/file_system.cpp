@@ -279,8 +279,9 @@ class WindowsFileSystem final : public FileSystem {
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
-    // Asked again with the room it says it needs, and one more for the NUL,
-    // which wine leaves out of that count.
+    // Asked again with the room it says it needs (and one more, whether or
+    // not that count holds the NUL). Wine gives no final name past 260
+    // characters (ERROR_MORE_DATA whatever the room): empty then.
     std::wstring final_path(MAX_PATH, L'\0');
     DWORD length = 0;
     for (int tries = 0; tries < 3; ++tries) {

@@ -21,6 +21,7 @@
 #include "engine/pass_files.h"
 #include "engine/secrets.h"
 #include "engine/stream_pass.h"
+#include "engine/system/names.h"
 #include "engine/system/stop_requests.h"
 #include "engine/system/streams.h"
 #include "paths/path_text.h"
@@ -394,7 +395,9 @@ int encode_files(int argc, char** argv) {
   for (const std::string& file : options.files) {
     // A file whose last block is written is done, whenever the signal came;
     // the run stops before the next.
-    if (interrupted.load() || !run.take(file)) {
+    // Named as the system opens it: on Windows "c " and "c." open "c", and
+    // the output is "c.zvx".
+    if (interrupted.load() || !run.take(file == "-" ? file : name_as_opened(file))) {
       cut_short = true;
       break;
     }

@@ -36,7 +36,7 @@ std::string folder_of(const std::string& path) {
 }
 
 bool same_file(const FileStatus& a, const FileStatus& b) {
-  return a.device == b.device && a.inode == b.inode;
+  return a.device == b.device && a.inode == b.inode && a.inode_high == b.inode_high;
 }
 
 bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {

@@ -456,6 +456,37 @@ TEST(PassFaults, ReadOnlyDestinationIsNotAskedAboutAndRefused) {
   }
 }
 
+// Ids longer than 64 bits (ReFS on Windows): a destination whose id
+// differs from the source's only past its first 64 bits is another file,
+// asked about before it is replaced, not taken for the source itself.
+TEST(PassFaults, FilesWhoseIdsDifferOnlyPastTheirFirst64BitsAreTwoFiles) {
+  testing::TempDir dir;
+  write_file(dir / "src", "abc");
+  write_file(dir / "dst", "old");
+  struct WideIds : RecordingFileSystem {
+    std::string source, destination;
+    using RecordingFileSystem::status;
+    int status(const std::string& path, bool follow_links, FileStatus& status) override {
+      const int found = RecordingFileSystem::status(path, follow_links, status);
+      if (found == 0 && path == destination) {
+        FileStatus of_source;
+        RecordingFileSystem::status(source, true, of_source);
+        status.device = of_source.device;
+        status.inode = of_source.inode;
+        status.inode_high = of_source.inode_high + 1;
+      }
+      return found;
+    }
+  } files;
+  files.source = dir / "src";
+  files.destination = dir / "dst";
+  std::ostringstream trace;
+  TraceHost host(&trace, Answer::no);
+  EXPECT_FALSE(sifrele(host, dir / "src", dir / "dst", "k", PassEnvironment{&files, {}}));
+  EXPECT_NE(trace.str().find("ask"), std::string::npos) << trace.str();
+  EXPECT_EQ(read_file(dir / "dst"), "old");
+}
+
 // In place, the source's name may be given to another file while the pass
 // reads the old one (a second pass that renamed its result over it): that
 // file is not replaced by an output of the old contents.

@@ -30,9 +30,10 @@ struct FileStatus {
   // Windows.
   bool read_only = false;
   std::int64_t size = 0;
-  std::uint64_t device = 0;  // the file system, or the volume's serial
-  std::uint64_t inode = 0;   // the file on it
-  std::uint64_t links = 0;   // 0 once every name of the file is gone
+  std::uint64_t device = 0;      // the file system, or the volume's serial
+  std::uint64_t inode = 0;       // the file on it
+  std::uint64_t inode_high = 0;  // the rest of a 128-bit file id (Windows)
+  std::uint64_t links = 0;       // 0 once every name of the file is gone
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   // A file this user may replace by one of its own that keeps the owner:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -238,9 +239,8 @@ TEST(WindowsCommandLine, WildcardsInAFileAreExpandedInNameOrder) {
 }
 
 // /? is the help, as Windows' own programs take it, and nothing is asked
-// first; -t, which needs kinds Windows cannot tell, is refused at once,
-// and -dv goes without them.
-TEST(WindowsCommandLine, HelpAndRefusalsComeBeforeThePassword) {
+// first.
+TEST(WindowsCommandLine, TheHelpComesBeforeThePassword) {
   testing::TempDir dir;
   write_file(dir / "a.txt", "plain");
   Ran ran = run({"/?"});
@@ -252,19 +252,6 @@ TEST(WindowsCommandLine, HelpAndRefusalsComeBeforeThePassword) {
   // After -- it is a FILE's name, which Windows takes for none.
   ran = run({"--password-file", dir / "a.txt", "--", "/?"});
   EXPECT_EQ(ran.status, 1u);
-  // No password is read: the file named for it is not even looked at.
-  ran = run({"-t", "--password-file", dir / "no-such-file", dir / "a.txt"});
-  EXPECT_EQ(ran.status, 2u);
-  EXPECT_EQ(ran.err,
-            "zelvo-encode: -t is not available on Windows: there is no magic database to tell "
-            "kinds by\r\n");
-  // -dv, with no kinds to tell, names each file and its size alone.
-  write_file(dir / "pw", "k\n");
-  write_file(dir / "b.zvx", "xyz");
-  ran = run({"-d", "-v", "--password-file", dir / "pw", dir / "b.zvx"});
-  EXPECT_EQ(ran.status, 0u) << ran.err;
-  EXPECT_EQ(ran.err,
-            "zelvo-encode: " + (dir / "b.zvx") + ": 3 bytes -- created " + (dir / "b") + "\r\n");
 }
 
 // --password-fd takes a handle the program inherited, by its number, as a
@@ -315,6 +302,94 @@ TEST(WindowsCommandLine, AWalkNamesItsFilesFromTheFolderAsGiven) {
   const Ran folder = run({"-c", "--password-file", dir / "pw", dir / "tree"});
   EXPECT_EQ(folder.status, 1u);
   EXPECT_EQ(folder.err, "zelvo-encode: " + (dir / "tree") + ": is a directory -- skipped\r\n");
+}
+
+// The walk takes names in their order, whatever order they were made in;
+// a folder it cannot list (held by another program) is told and the rest
+// is done.
+TEST(WindowsCommandLine, AWalkGoesInNameOrderAndTellsAFolderItCannotList) {
+  testing::TempDir dir;
+  const std::string tree = dir / "tree";
+  fs::create_directories(dir.path() / "tree" / "sub");
+  fs::create_directories(dir.path() / "tree" / "held");
+  write_file(dir / "pw", "k\n");
+  // (Names differ by more than case: the folder is wine's, or NTFS.)
+  for (const char* name : {"b", "sub\\z", "C", "a", "held\\h", "sub\\y"}) {
+    write_file(tree + "\\" + name, name);
+  }
+  const HANDLE holder = ::CreateFileW(wide(tree + "\\held").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const Ran ran = run({"-v", "-r", "--password-file", dir / "pw", tree});
+  ::CloseHandle(holder);
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  std::string before;
+  for (const char* name : {"C", "a", "b"}) {
+    before += "zelvo-encode: " + tree + "\\" + name + ": 1 byte -- created " + tree + "\\" + name +
+              ".zvx\r\n";
+  }
+  before += "zelvo-encode: " + tree + "\\held: ";  // the system's words for a share mode
+  std::string after;
+  for (const char* name : {"sub\\y", "sub\\z"}) {
+    after += "zelvo-encode: " + tree + "\\" + name + ": 5 bytes -- created " + tree + "\\" + name +
+             ".zvx\r\n";
+  }
+  EXPECT_TRUE(ran.err.starts_with(before) && ran.err.ends_with(after) &&
+              std::ranges::count(ran.err, '\n') == 6)
+      << ran.err;
+  EXPECT_FALSE(fs::exists(tree + "\\held\\h.zvx"));
+  EXPECT_EQ(read_file(tree + "\\sub\\z.zvx"), xor_reference("sub\\z", "k"));
+}
+
+// Windows opens "c " and "c." as "c": the output is named from the name
+// opened, "c.zvx", never "c .zvx" beside it.
+TEST(WindowsCommandLine, AnArgumentEndingInSpacesOrDotsIsNamedAsWindowsOpensIt) {
+  for (const char* given : {"c ", "c.", "c. ."}) {
+    SCOPED_TRACE(std::string("'") + given + "'");
+    testing::TempDir dir;
+    write_file(dir / "c", "text");
+    write_file(dir / "pw", "k\n");
+    const std::string folder = dir.path().string();
+    const Ran ran = run({"-v", "--password-file", dir / "pw", folder + "\\" + given});
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.err,
+              "zelvo-encode: " + folder + "\\c: 4 bytes -- created " + folder + "\\c.zvx\r\n");
+    EXPECT_EQ(read_file(folder + "\\c.zvx"), xor_reference("text", "k"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  }
+}
+
+// A device is no regular file: -o NUL (in any case, through any folder) is
+// refused before anything is read, as on Linux -o /dev/null is.
+TEST(WindowsCommandLine, AnOutputOnADeviceIsRefused) {
+  testing::TempDir dir;
+  write_file(dir / "src", "text");
+  write_file(dir / "pw", "k\n");
+  for (const char* device : {"NUL", "nul", "C:\\NUL", "CON"}) {
+    SCOPED_TRACE(device);
+    const Ran ran = run({"-f", "--password-file", dir / "pw", "-o", device, dir / "src"});
+    EXPECT_EQ(ran.status, 1u);
+    EXPECT_EQ(ran.err,
+              "zelvo-encode: " + std::string(device) + ": not a regular file -- skipped\r\n");
+  }
+  EXPECT_EQ(read_file(dir / "src"), "text");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// A '/' in a FILE argument is the separator, as everywhere on Windows: the
+// file is found, its output is named with '\'.
+TEST(WindowsCommandLine, ASlashInAFileArgumentIsTheSeparator) {
+  testing::TempDir dir;
+  fs::create_directories(dir.path() / "sub");
+  write_file((dir.path() / "sub" / "a.txt").string(), "slash");
+  write_file(dir / "pw", "k\n");
+  std::string folder = dir.path().string();
+  std::ranges::replace(folder, '\\', '/');
+  const Ran ran = run({"-v", "--password-file", dir / "pw", folder + "/sub/a.txt"});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  const std::string named = dir.path().string() + "\\sub\\a.txt";
+  EXPECT_EQ(ran.err, "zelvo-encode: " + named + ": 5 bytes -- created " + named + ".zvx\r\n");
+  EXPECT_EQ(read_file(named + ".zvx"), xor_reference("slash", "k"));
 }
 
 // A file left under the temporary name by a run that was killed is kept

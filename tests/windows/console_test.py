@@ -205,10 +205,10 @@ def answers_to_the_replace_question(work):
 
 
 def nothing_asked_before_a_refusal(work):
-    """/? is the help, and -t is refused, before any password is asked."""
+    """/? is the help, and a usage error is told, before any password is asked."""
     cases = [  # arguments, status, shown
         (["/?"], 0, "Usage: zelvo-encode"),
-        (["-t", "a.txt.zvx"], 2, "-t is not available on Windows"),
+        (["-t", "-i", "a.txt.zvx"], 2, "-t writes nothing"),
     ]
     for arguments, expected, text in cases:
         console = Console([PROGRAM] + arguments)

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +24,11 @@
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/system/file_system.h"
+#include "engine/system/names.h"
 #include "engine/system/system_error.h"
+#include "engine/system/windows/file_identity.h"
+#include "engine/system/windows/held_folder.h"
+#include "engine/system/windows/link_kinds.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
 #include "tests/pass_faults.h"
@@ -503,6 +510,326 @@ TEST(WindowsFiles, NamesAreUtf16AndPathsMayPassTheOldLimit) {
   // The folder's own removal takes the \\?\ form too.
   std::error_code ignored;
   fs::remove_all(fs::path(L"\\\\?\\" + wide(dir.path().string())), ignored);
+}
+
+// Wine's own name of a file, where the test runs under wine.
+std::optional<std::string> unix_name_of(const std::string& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unix_name) return std::nullopt;
+  char* const at = unix_name(wide(path).c_str());
+  if (!at) return std::nullopt;
+  std::string name = at;
+  ::HeapFree(::GetProcessHeap(), 0, at);
+  return name;
+}
+
+// Runs a POSIX shell command through wine's start /unix, which does not
+// wait for it: `sign`, a file the command makes last, is the sign that it
+// is done.
+bool run_posix(const std::string& command, const std::string& sign) {
+  const std::optional<std::string> unix_sign = unix_name_of(sign);
+  if (!unix_sign) return false;
+  std::wstring line =
+      L"start.exe /unix /bin/sh -c \"" + wide(command) + L" && touch '" + wide(*unix_sign) + L"'\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return false;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (::GetFileAttributesW(wide(sign).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    ::Sleep(10);
+  }
+  return ::DeleteFileW(wide(sign).c_str());
+}
+
+// A symbolic link at `link`: under wine, which makes none of its own
+// (CreateSymbolicLinkW says it did and makes nothing), a POSIX one.
+bool make_link(const std::string& link, const std::string& target) {
+  const std::optional<std::string> unix_link = unix_name_of(link);
+  if (!unix_link) {
+    return ::CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
+                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  }
+  return run_posix("ln -s '" + target + "' '" + *unix_link + "'", link + ".made");
+}
+
+// Removes a link as itself: wine's DeleteFileW removes what a POSIX link
+// points to, and leaves one that leads nowhere.
+bool remove_link(const std::string& link) {
+  const std::optional<std::string> unix_link = unix_name_of(link);
+  if (!unix_link) {
+    const DWORD attributes = ::GetFileAttributesW(wide(link).c_str());
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? ::RemoveDirectoryW(wide(link).c_str())
+                                                 : ::DeleteFileW(wide(link).c_str());
+  }
+  return run_posix("rm '" + *unix_link + "'", link + ".removed");
+}
+
+// A new file is never made through a link at its name, one that leads
+// nowhere or to a file: the name is taken (EEXIST), nothing is made where
+// the link points, and what it points to is left as it was. So by path,
+// and from a held folder, where the walk makes its files.
+TEST(WindowsFiles, ANewFileIsNeverMadeThroughALink) {
+  testing::TempDir dir;
+  write_file(dir / "victim", "victim");
+  const HANDLE folder =
+      ::CreateFileW(wide(dir.path().string()).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  const std::unique_ptr<FileSystem> held = file_system_in_folder(folder, dir.path().string());
+  int made = 0;
+  for (FileSystem* files : {&real_file_system(), held.get()}) {
+    for (const char* target : {"absent", "victim"}) {
+      SCOPED_TRACE(std::string(files == held.get() ? "held folder, " : "by path, ") + target);
+      const std::string link = dir / ("link" + std::to_string(made++));
+      ASSERT_TRUE(make_link(link, target));
+      const FileHandle file = files->create_new(link, nullptr);
+      if (file >= 0) files->close(file);
+      EXPECT_EQ(file, -EEXIST);
+      EXPECT_FALSE(fs::exists(dir.path() / "absent"));
+      EXPECT_EQ(read_file(dir / "victim"), "victim");
+      EXPECT_TRUE(remove_link(link));
+    }
+  }
+  ::CloseHandle(folder);
+}
+
+// Bytes that are no UTF-8 name no file: the name is refused as invalid
+// (code 3), never taken for the name that U+FFFD in their place would
+// give. A lone surrogate, which narrow() gives for a name Windows allows,
+// still makes the round trip (above).
+TEST(WindowsFiles, NamesThatAreNoUtf8AreRefusedAsInvalid) {
+  testing::TempDir dir;
+  write_file(dir / "plain", "abc");
+  write_file(dir / "a\xef\xbf\xbd", "a file named with U+FFFD");
+  const char* const not_utf8[] = {
+      "\xc0\x80",                  // NUL in two bytes
+      "\xe0\x80\xaf",              // '/' in three
+      "\xf0\x80\x80\xaf",          // '/' in four
+      "\xf4\x90\x80\x80",          // past U+10FFFF
+      "\xf5\x80\x80\x80",          // no such lead byte
+      "\xed\xa0\xbd\xed\xb8\x80",  // a surrogate pair as two sequences
+      "\xff",
+  };
+  for (const char* bytes : not_utf8) {
+    const std::string name = std::string(1, 'a').append(bytes);
+    SCOPED_TRACE(::testing::PrintToString(name));
+    EXPECT_FALSE(exact_wide(name));
+    EXPECT_EQ(wide(name).substr(0, 2), L"a\xfffd");              // as it is shown
+    const std::string path = dir.path().string() + "\\" + name;  // its bytes as they are
+    EXPECT_EQ(code_of(path, dir / "out"), 3);
+    EXPECT_EQ(code_of(dir / "plain", path), 3);
+  }
+  EXPECT_EQ(read_file(dir / "a\xef\xbf\xbd"), "a file named with U+FFFD");
+  EXPECT_FALSE(fs::exists(dir.path() / "out"));
+  // The shortest forms of the same characters are names.
+  for (const char* bytes : {"\xc2\x80", "\xe0\xa0\x80", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf",
+                            "\xed\x9f\xbf", "\xee\x80\x80"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
+    EXPECT_TRUE(exact_wide(bytes));
+  }
+}
+
+// The limit of a name is 255 UTF-16 units, whatever its UTF-8 bytes: a
+// 200-character Turkish name (400 bytes) fits with the suffix and the
+// temporary ending, and one cut to fit is cut by units.
+TEST(WindowsFiles, TheNameLimitIsCountedInUtf16Units) {
+  std::string turkish;
+  for (int i = 0; i < 200; ++i) turkish += "\xc5\x9f";  // ş
+  EXPECT_TRUE(name_fits(turkish + ".zvx"));
+  EXPECT_EQ(temporary_path(turkish + ".zvx"), turkish + ".zvxzelvo");
+  std::string longest;
+  for (int i = 0; i < 255; ++i) longest += "\xc5\x9f";
+  EXPECT_TRUE(name_fits(longest));
+  EXPECT_FALSE(name_fits(longest + "x"));
+  const std::string cut = temporary_path(longest);
+  EXPECT_TRUE(name_fits(cut));
+  EXPECT_EQ(wide(cut).size(), 255u) << cut;
+  // A character past U+FFFF takes two units.
+  std::string faces;
+  for (int i = 0; i < 127; ++i) faces += "\xf0\x9f\x98\x80";
+  EXPECT_TRUE(name_fits(faces + "x"));
+  EXPECT_FALSE(name_fits(faces + "xy"));
+}
+
+// Where the working folder is deep, a short relative path passes the old
+// limit of 260 characters all the same: the length that counts is the
+// absolute path's.
+TEST(WindowsFiles, AShortRelativePathUnderADeepWorkingFolderTakesTheLongForm) {
+  testing::TempDir dir;
+  std::wstring deep = wide(dir.path().string());
+  for (int i = 0; i < 5; ++i) {
+    deep += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + i));
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+  }
+  ASSERT_GT(deep.size(), 260u);
+  std::wstring before(MAX_PATH, L'\0');
+  before.resize(::GetCurrentDirectoryW(MAX_PATH, before.data()));
+  if (!::SetCurrentDirectoryW((L"\\\\?\\" + deep).c_str())) {
+    GTEST_SKIP() << "no working folder past 260 characters here: " << ::GetLastError();
+  }
+  EXPECT_EQ(system_path("f"), L"\\\\?\\" + deep + L"\\f");
+  EXPECT_EQ(system_path("sub\\..\\f"), L"\\\\?\\" + deep + L"\\f");
+  const HANDLE made =
+      ::CreateFileW(system_path("f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  ::WriteFile(made, "abc", 3, nullptr, nullptr);
+  ::CloseHandle(made);
+  TraceHost host(nullptr, Answer::yes);
+  EXPECT_TRUE(sifrele(host, "f", "f.zvx", "k"));
+  const std::optional<FileStatus> out = real_file_system().status("f.zvx", false);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->size, 3);
+  ::SetCurrentDirectoryW(before.c_str());
+  std::error_code ignored;
+  fs::remove_all(fs::path(L"\\\\?\\" + wide(dir.path().string())), ignored);
+}
+
+// A resolved path is given in the form the user knows, without the long
+// form's prefix that the system's final name has: short or long, it is
+// added again where the path needs it.
+TEST(WindowsFiles, AResolvedPathCarriesNoLongFormPrefix) {
+  testing::TempDir dir;
+  write_file(dir / "f", "abc");
+  std::string resolved = real_file_system().resolve(dir / "f");
+  EXPECT_FALSE(resolved.starts_with("\\\\?\\")) << resolved;
+  EXPECT_EQ(::CompareStringOrdinal(wide(resolved).c_str(), -1, wide(dir / "f").c_str(), -1, TRUE),
+            CSTR_EQUAL)
+      << resolved;
+  std::string deep = dir.path().string();
+  for (int i = 0; i < 5; ++i) {
+    deep += "\\" + std::string(60, static_cast<char>('a' + i));
+    ASSERT_TRUE(::CreateDirectoryW(system_path(deep).c_str(), nullptr));
+  }
+  const FileHandle made = real_file_system().create_new(deep + "\\f", nullptr);
+  ASSERT_GE(made, 0);
+  real_file_system().close(made);
+  resolved = real_file_system().resolve(deep + "\\f");
+  if (resolved.empty()) {
+    // Wine gives no final name past 260 characters (ERROR_MORE_DATA).
+    std::cout << "no final name of a long path here: that half is not tried\n";
+  } else {
+    EXPECT_FALSE(resolved.starts_with("\\\\?\\")) << resolved;
+    EXPECT_EQ(resolved.size(), deep.size() + 2) << resolved;
+    EXPECT_TRUE(real_file_system().status(resolved, false));
+  }
+  std::error_code ignored;
+  fs::remove_all(fs::path(L"\\\\?\\" + wide(dir.path().string())), ignored);
+}
+
+// NUL, CON and the other devices open as files do, and are none: an
+// output there is refused before anything is read.
+TEST(WindowsFiles, ADeviceIsNoRegularFile) {
+  testing::TempDir dir;
+  write_file(dir / "src", "abc");
+  for (const char* device : {"NUL", "nul", "C:\\NUL", "NUL "}) {
+    SCOPED_TRACE(device);
+    const std::optional<FileStatus> status = real_file_system().status(device, true);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->kind, FileKind::other);
+    try {
+      TraceHost host(nullptr, Answer::yes);
+      sifrele(host, dir / "src", device, "k");
+      ADD_FAILURE() << "taken";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.step(), IoStep::not_regular) << error.what();
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A name that Windows opens without its trailing spaces and dots is named
+// so, for the output's name to be what was opened; a folder's name, and
+// the \\?\ form, which takes names as they are, stay as written.
+TEST(WindowsFiles, ANameIsTakenAsWindowsOpensIt) {
+  struct Case {
+    const char* given;
+    const char* opened;
+  };
+  for (const Case& c :
+       {Case{"c ", "c"}, Case{"c.", "c"}, Case{"c. .", "c"}, Case{"d\\c  ", "d\\c"},
+        Case{"d/c.", "d/c"}, Case{"c", "c"}, Case{"c.txt", "c.txt"}, Case{"..", ".."},
+        Case{"d\\.", "d\\."}, Case{"d\\..", "d\\.."}, Case{"d\\", "d\\"}, Case{"...", "..."},
+        Case{"\\\\?\\C:\\c ", "\\\\?\\C:\\c "}}) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(name_as_opened(c.given), c.opened);
+  }
+}
+
+// Only symbolic links and mount points (junctions) are links; a cloud
+// file, a deduplicated one, an app's execution alias is the file or the
+// folder it looks like. Wine gives no tag for a POSIX link: a link.
+TEST(WindowsFiles, OnlySymbolicLinksAndMountPointsAreLinks) {
+  constexpr DWORD kCloudFile = 0x9000001a;       // IO_REPARSE_TAG_CLOUD_6
+  constexpr DWORD kDeduplicated = 0x80000013;    // IO_REPARSE_TAG_DEDUP
+  constexpr DWORD kExecutionAlias = 0x8000001b;  // IO_REPARSE_TAG_APPEXECLINK
+  constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+  struct Case {
+    DWORD attributes;
+    DWORD tag;
+    bool link;
+  };
+  for (const Case& c : {Case{kReparse, IO_REPARSE_TAG_SYMLINK, true},
+                        Case{kReparse, IO_REPARSE_TAG_MOUNT_POINT, true}, Case{kReparse, 0, true},
+                        Case{kReparse, kCloudFile, false}, Case{kReparse, kDeduplicated, false},
+                        Case{kReparse, kExecutionAlias, false},
+                        Case{FILE_ATTRIBUTE_NORMAL, IO_REPARSE_TAG_SYMLINK, false},
+                        Case{FILE_ATTRIBUTE_ARCHIVE, 0, false}}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.attributes << " " << c.tag);
+    EXPECT_EQ(is_link(c.attributes, c.tag), c.link);
+    EXPECT_EQ(is_plain_folder(c.attributes | FILE_ATTRIBUTE_DIRECTORY, c.tag), !c.link);
+    EXPECT_FALSE(is_plain_folder(c.attributes, c.tag));
+  }
+}
+
+// A file's identity is its volume and all of its id where the system
+// gives FILE_ID_INFO (ReFS ids differ past their first 64 bits), and the
+// 64-bit index where it does not.
+TEST(WindowsFiles, AFilesIdentityIsItsWholeIdWhereTheSystemGivesOne) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  info.dwVolumeSerialNumber = 7;
+  info.nFileIndexHigh = 1;
+  info.nFileIndexLow = 2;
+  FILE_ID_INFO first{};
+  first.VolumeSerialNumber = 0x1234567890;
+  for (int i = 0; i < 16; ++i) first.FileId.Identifier[i] = static_cast<BYTE>(i + 1);
+  FILE_ID_INFO second = first;
+  second.FileId.Identifier[15] ^= 0x80;
+  FileStatus a, b, older;
+  take_identity(a, &first, info);
+  take_identity(b, &second, info);
+  take_identity(older, static_cast<const FILE_ID_INFO*>(nullptr), info);
+  EXPECT_EQ(a.device, 0x1234567890u);
+  EXPECT_EQ(a.inode, b.inode);
+  EXPECT_NE(a.inode_high, b.inode_high);
+  EXPECT_EQ(older.device, 7u);
+  EXPECT_EQ(older.inode, 0x100000002u);
+  EXPECT_EQ(older.inode_high, 0u);
+  // The real file system's two calls agree on a file, and tell two apart.
+  testing::TempDir dir;
+  write_file(dir / "one", "1");
+  write_file(dir / "two", "2");
+  const FileHandle one = real_file_system().open_for_reading(dir / "one");
+  ASSERT_GE(one, 0);
+  FileStatus by_handle;
+  ASSERT_EQ(real_file_system().status(one, by_handle), 0);
+  real_file_system().close(one);
+  const std::optional<FileStatus> by_name = real_file_system().status(dir / "one", false);
+  const std::optional<FileStatus> other = real_file_system().status(dir / "two", false);
+  ASSERT_TRUE(by_name && other);
+  EXPECT_TRUE(by_handle.device == by_name->device && by_handle.inode == by_name->inode &&
+              by_handle.inode_high == by_name->inode_high);
+  EXPECT_FALSE(other->inode == by_name->inode && other->inode_high == by_name->inode_high);
 }
 
 TEST(WindowsFiles, WindowsCodesGiveTheTableMessagesOrTheirOwnWords) {

@@ -9,4 +9,8 @@ bool name_fits(std::string_view name) {
   return name.size() <= NAME_MAX;
 }
 
+std::string name_as_opened(const std::string& path) {
+  return path;
+}
+
 }  // namespace zelvo

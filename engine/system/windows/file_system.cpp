@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <limits>
 
+#include "engine/system/windows/file_identity.h"
 #include "engine/system/windows/file_replacement.h"
+#include "engine/system/windows/link_kinds.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
 
@@ -44,19 +46,19 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 
 FileStatus status_from(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
   FileStatus status;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  const DWORD attributes = info.dwFileAttributes;
+  if (is_link(attributes, reparse_tag_of(handle, attributes))) {
     status.kind = FileKind::symlink;  // opened as itself: a link or a junction
-  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     status.kind = FileKind::directory;
   } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
     status.kind = FileKind::regular;
   }
-  status.permissions = info.dwFileAttributes;
-  status.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  status.permissions = attributes;
+  status.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   status.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 |
                                           info.nFileSizeLow);
-  status.device = info.dwVolumeSerialNumber;
-  status.inode = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  take_identity(status, handle, info);
   status.links = info.nNumberOfLinks;
   // A replacement's owner is whoever makes it, and its permissions come
   // from its folder, as for any file saved there.
@@ -214,15 +216,20 @@ class WindowsFileSystem final : public FileSystem {
   // Opened for its attributes alone, which no share mode refuses.
   using FileSystem::status;
   int status(const std::string& path, bool follow_links, FileStatus& status) override {
+    // A device's name (NUL, CON, COM1, \\.\...) names no file, whether or
+    // not the device opens now.
+    if (const auto named = exact_wide(path); named && full_path(*named).starts_with(L"\\\\.\\")) {
+      status = FileStatus{};
+      return 0;
+    }
     const DWORD flags =
         FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     const HANDLE handle = ::CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return last_system_error();
-    BY_HANDLE_FILE_INFORMATION info{};
-    const int found = ::GetFileInformationByHandle(handle, &info) ? 0 : last_system_error();
-    if (found == 0) status = status_from(handle, info);
+    // A device (NUL, CON, COM1) opens too, and is no file.
+    const int found = this->status(reinterpret_cast<FileHandle>(handle), status);
     ::CloseHandle(handle);
     return found;
   }
@@ -230,7 +237,7 @@ class WindowsFileSystem final : public FileSystem {
   int status(FileHandle file, FileStatus& status) override {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle_of(file), &info)) {
-      // A pipe or a console has no such information: not a file.
+      // A pipe, a console or a device has no such information: not a file.
       if (::GetFileType(handle_of(file)) != FILE_TYPE_DISK) {
         status = FileStatus{};
         return 0;
@@ -258,13 +265,16 @@ class WindowsFileSystem final : public FileSystem {
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
+    // Asked again with the room it says it needs (and one more, whether or
+    // not that count holds the NUL). Wine gives no final name past 260
+    // characters (ERROR_MORE_DATA whatever the room): empty then.
     std::wstring final_path(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(handle, final_path.data(),
-                                               static_cast<DWORD>(final_path.size()), 0);
-    if (length >= final_path.size()) {
-      final_path.resize(length);
+    DWORD length = 0;
+    for (int tries = 0; tries < 3; ++tries) {
       length = ::GetFinalPathNameByHandleW(handle, final_path.data(),
                                            static_cast<DWORD>(final_path.size()), 0);
+      if (length == 0 || length < final_path.size()) break;
+      final_path.resize(length + 1);
     }
     ::CloseHandle(handle);
     if (length == 0 || length >= final_path.size()) return {};

@@ -3,8 +3,82 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace zelvo {
+namespace {
+
+constexpr wchar_t kReplacement = 0xfffd;
+
+bool is_high_surrogate(std::uint32_t point) {
+  return point >= 0xd800 && point < 0xdc00;
+}
+bool is_low_surrogate(std::uint32_t point) {
+  return point >= 0xdc00 && point < 0xe000;
+}
+
+struct Sequence {
+  std::uint32_t point = 0;
+  std::size_t length = 0;  // 0: no character starts here
+};
+
+// The character that starts at `at`, in its shortest form alone and no
+// higher than U+10FFFF, as narrow() writes it.
+Sequence sequence_at(std::string_view utf8, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[at + k]); };
+  const std::size_t length = utf8_sequence_length(byte(0));
+  if (length == 0 || at + length > utf8.size()) return {};
+  std::uint32_t point = length == 1   ? byte(0)
+                        : length == 2 ? byte(0) & 0x1f
+                        : length == 3 ? byte(0) & 0x0f
+                                      : byte(0) & 0x07;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xc0) != 0x80) return {};
+    point = point << 6 | (byte(k) & 0x3f);
+  }
+  constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (point < kLeast[length] || point > 0x10ffff) return {};
+  return {point, length};
+}
+
+// Each character's UTF-16; `exact` false once a byte starts none. A
+// surrogate pair written as two sequences is not one: narrow() writes a
+// pair as the character it stands for, and a lone surrogate alone so.
+std::wstring converted(std::string_view utf8, bool& exact) {
+  std::wstring out;
+  out.reserve(utf8.size());
+  exact = true;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Sequence here = sequence_at(utf8, i);
+    if (here.length == 0) {
+      out.push_back(kReplacement);
+      exact = false;
+      ++i;
+      continue;
+    }
+    if (is_high_surrogate(here.point)) {
+      const Sequence next = sequence_at(utf8, i + here.length);
+      if (next.length != 0 && is_low_surrogate(next.point)) {
+        out.append(2, kReplacement);
+        exact = false;
+        i += here.length + next.length;
+        continue;
+      }
+    }
+    std::uint32_t point = here.point;
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      out.push_back(static_cast<wchar_t>(0xd800 + (point >> 10)));
+      out.push_back(static_cast<wchar_t>(0xdc00 + (point & 0x3ff)));
+    } else {
+      out.push_back(static_cast<wchar_t>(point));  // a lone surrogate too
+    }
+    i += here.length;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::size_t utf8_sequence_length(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -15,36 +89,14 @@ std::size_t utf8_sequence_length(unsigned char lead) {
 }
 
 std::wstring wide(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
-    const unsigned char lead = byte(i);
-    const std::size_t length = utf8_sequence_length(lead);
-    std::uint32_t point = length == 1   ? lead
-                          : length == 2 ? lead & 0x1f
-                          : length == 3 ? lead & 0x0f
-                                        : lead & 0x07;
-    bool valid = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (byte(i + k) & 0xc0) == 0x80;
-      point = point << 6 | (byte(i + k) & 0x3f);
-    }
-    if (!valid) {
-      // No name Windows gives is so: it cannot name a file there either.
-      out.push_back(static_cast<wchar_t>(0xfffd));
-      ++i;
-      continue;
-    }
-    if (point >= 0x10000) {
-      point -= 0x10000;
-      out.push_back(static_cast<wchar_t>(0xd800 + (point >> 10)));
-      out.push_back(static_cast<wchar_t>(0xdc00 + (point & 0x3ff)));
-    } else {
-      out.push_back(static_cast<wchar_t>(point));  // a lone surrogate too
-    }
-    i += length;
-  }
+  bool exact = true;
+  return converted(utf8, exact);
+}
+
+std::optional<std::wstring> exact_wide(std::string_view utf8) {
+  bool exact = true;
+  std::wstring out = converted(utf8, exact);
+  if (!exact) return std::nullopt;
   return out;
 }
 
@@ -53,9 +105,9 @@ std::string narrow(std::wstring_view utf16) {
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     std::uint32_t point = static_cast<std::uint16_t>(utf16[i]);
-    if (point >= 0xd800 && point < 0xdc00 && i + 1 < utf16.size()) {
+    if (is_high_surrogate(point) && i + 1 < utf16.size()) {
       const std::uint32_t low = static_cast<std::uint16_t>(utf16[i + 1]);
-      if (low >= 0xdc00 && low < 0xe000) {
+      if (is_low_surrogate(low)) {
         point = 0x10000 + ((point - 0xd800) << 10) + (low - 0xdc00);
         ++i;
       }
@@ -79,16 +131,30 @@ std::string narrow(std::wstring_view utf16) {
   return out;
 }
 
-std::wstring system_path(const std::string& path) {
-  std::wstring named = wide(path);
-  // Folders take 12 characters less: room for an 8.3 name.
-  if (named.size() < MAX_PATH - 12 || named.starts_with(L"\\\\?\\")) return named;
-  const DWORD needed = ::GetFullPathNameW(named.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return named;
+std::wstring full_path(const std::wstring& path) {
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return {};
   std::wstring full(needed, L'\0');
-  const DWORD length = ::GetFullPathNameW(named.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return named;
+  const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return {};
   full.resize(length);
+  return full;
+}
+
+std::wstring system_path(const std::string& path) {
+  const std::optional<std::wstring> exact = exact_wide(path);
+  // Bytes that are no name's UTF-8 name no file: a character that no
+  // Windows name may hold, in their place, has the system refuse the name
+  // as invalid, where U+FFFD could name another file.
+  if (!exact) return L"\x01";
+  const std::wstring& named = *exact;
+  if (named.starts_with(L"\\\\?\\") || named.starts_with(L"\\\\.\\")) return named;
+  // The length that counts is the absolute path's: a short relative one
+  // under a deep working folder passes the limit too. Folders take 12
+  // characters less: room for an 8.3 name.
+  const std::wstring full = full_path(named);
+  if (full.empty() || full.size() < MAX_PATH - 12) return named;
+  if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\")) return named;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }

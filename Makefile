@@ -92,7 +92,7 @@ package: build
 # its tests run under wine, headless, in a wine prefix of the build's own.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest \
-	po4a groff-base python3
+	po4a groff-base python3 nsis librsvg2-bin icoutils
 
 windows-setup:
 	$(call install_missing,$(WINDOWS_PACKAGES))
@@ -102,7 +102,7 @@ windows: windows-setup
 	  -DZELVO_LINUX_ENCODE=$(CURDIR)/$(BUILD)/cli/zelvo-encode \
 	  -DCMAKE_BUILD_TYPE=Release -DZELVO_WERROR=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cmake --build $(WINDOWS_BUILD) --target windows_zip
+	cmake --build $(WINDOWS_BUILD) --target windows_zip windows_installer windows_test_installer
 
 test-windows: windows
 	cmake/wine-prefix $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix

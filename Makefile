@@ -88,7 +88,8 @@ package: build
 	cd $(BUILD) && cpack -G "DEB;RPM"
 
 # Windows: zelvo-encode.exe cross-built with MinGW-w64 (posix threads,
-# linked statically) and packed with its README and licence into a zip;
+# linked statically) and packed with its README and licence into a zip,
+# and the NSIS installer (with the test's own, whose window is a stand-in);
 # its tests run under wine, headless, in a wine prefix of the build's own.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest \

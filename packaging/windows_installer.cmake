@@ -6,14 +6,16 @@
 include_guard(GLOBAL)
 find_program(MAKENSIS makensis REQUIRED)
 
-# The icons, made from the SVGs unless given: ZELVO_APP_ICON the program's
-# (the installer's and the uninstaller's), ZELVO_ZVX_ICON the .zvx type's.
+# The icons, made from the SVGs (target windows_icons) unless given:
+# ZELVO_APP_ICON the program's (the installer's and the uninstaller's, and
+# the window's), ZELVO_ZVX_ICON the .zvx type's. ZELVO_APP_ICO and
+# ZELVO_ZVX_ICO are the files taken, given or made.
 set(ZELVO_APP_ICON "" CACHE FILEPATH "The program's icon (.ico); made from its SVG when empty")
 set(ZELVO_ZVX_ICON "" CACHE FILEPATH "The .zvx type's icon (.ico); made from its SVG when empty")
 set(zelvo_made_icons)
 foreach(icon APP ZVX)
   if(ZELVO_${icon}_ICON)
-    set(zelvo_${icon}_icon ${ZELVO_${icon}_ICON} CACHE INTERNAL "")
+    set(ZELVO_${icon}_ICO ${ZELVO_${icon}_ICON} CACHE INTERNAL "")
     continue()
   endif()
   if(icon STREQUAL APP)
@@ -22,16 +24,15 @@ foreach(icon APP ZVX)
     set(svg ${PROJECT_SOURCE_DIR}/app/icons/application-x-zelvo-encoded.svg)
   endif()
   get_filename_component(stem ${svg} NAME_WE)
-  # Known to every folder that builds an installer.
-  set(zelvo_${icon}_icon ${CMAKE_BINARY_DIR}/icons/${stem}.ico CACHE INTERNAL "")
+  set(ZELVO_${icon}_ICO ${CMAKE_BINARY_DIR}/icons/${stem}.ico CACHE INTERNAL "")
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   find_program(ICOTOOL icotool REQUIRED)
-  add_custom_command(OUTPUT ${zelvo_${icon}_icon}
+  add_custom_command(OUTPUT ${ZELVO_${icon}_ICO}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
     COMMAND ${CMAKE_COMMAND} -DRSVG=${RSVG_CONVERT} -DICOTOOL=${ICOTOOL} -DSVG=${svg}
-            -DICO=${zelvo_${icon}_icon} -P ${PROJECT_SOURCE_DIR}/packaging/windows_icon.cmake
+            -DICO=${ZELVO_${icon}_ICO} -P ${PROJECT_SOURCE_DIR}/packaging/windows_icon.cmake
     DEPENDS ${svg} ${PROJECT_SOURCE_DIR}/packaging/windows_icon.cmake)
-  list(APPEND zelvo_made_icons ${zelvo_${icon}_icon})
+  list(APPEND zelvo_made_icons ${ZELVO_${icon}_ICO})
 endforeach()
 add_custom_target(windows_icons DEPENDS ${zelvo_made_icons})
 
@@ -40,8 +41,8 @@ function(zelvo_windows_installer target output)
   set(script ${PROJECT_SOURCE_DIR}/packaging/windows/zelvo-encoder.nsi)
   set(defines -DVERSION=${PROJECT_VERSION} -DOUTFILE=${output}
     -DENCODE=$<TARGET_FILE:zelvo-encode> -DTEXTS=${ZELVO_ZIP_DIR}
-    -DAPP_ICON=${zelvo_APP_icon} -DZVX_ICON=${zelvo_ZVX_icon})
-  set(depends ${script} ${ZELVO_ZIP} ${zelvo_APP_icon} ${zelvo_ZVX_icon})
+    -DAPP_ICON=${ZELVO_APP_ICO} -DZVX_ICON=${ZELVO_ZVX_ICO})
+  set(depends ${script} ${ZELVO_ZIP} ${ZELVO_APP_ICO} ${ZELVO_ZVX_ICO})
   if(arg_WINDOW)
     list(APPEND defines -DWINDOW=${arg_WINDOW})
     list(APPEND depends ${arg_WINDOW})

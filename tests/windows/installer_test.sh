@@ -11,8 +11,8 @@
 #   installer_test.sh INSTALLER RUN_VERB VERSION [stand-in]
 # With "stand-in" the installer holds tests/windows/window_stand_in.exe as
 # its window: the verbs' commands are then started as Explorer starts them
-# and must hand the window the file's path whole, and the texts are checked
-# in Turkish too. That run is an ordinary user's when root runs the test.
+# and must hand the window the file's path whole, the texts are checked in
+# Turkish too, and an uninstall keeps what is not the installer's. That run is an ordinary user's when root runs the test.
 set -u
 installer=$1
 run_verb=$2
@@ -91,9 +91,12 @@ type_key='HKCU\Software\Classes\ZelvoEncoder.zvx'
 extension_key='HKCU\Software\Classes\.zvx'
 application_key='HKCU\Software\Classes\Applications\zelvo-encoder.exe'
 
-# LANGUAGE VERB TYPE: installs in that language, checks, uninstalls.
+# LANGUAGE VERB TYPE [kept]: installs in that language, checks,
+# uninstalls. With "kept", another program has taken the .zvx type and the
+# user has put a file of their own in the program's folder before the
+# uninstall: both are left alone.
 install_and_uninstall() {
-  local language=$1 verb=$2 type=$3
+  local language=$1 verb=$2 type=$3 kept=${4:-}
   LANG=$language wine setup.exe /S
   local status=$?
   [ "$status" -eq 0 ] || fail "$language: the installer ended with $status"
@@ -165,6 +168,10 @@ install_and_uninstall() {
     done
   fi
 
+  if [ -n "$kept" ]; then
+    wine reg add "$extension_key" /ve /d Other.zvx /f >/dev/null 2>&1
+    printf 'mine\n' > "$folder/notes.txt"
+  fi
   LANG=$language wine "$folder/uninstall.exe" /S
   status=$?
   [ "$status" -eq 0 ] || fail "$language: the uninstaller ended with $status"
@@ -172,16 +179,26 @@ install_and_uninstall() {
   # ends: the copy has done its work once every program of the prefix has
   # ended.
   wineserver --wait
-  [ ! -e "$folder" ] || { ls -la "$folder"; fail "$language: the program folder is still there"; }
   [ ! -e "$start_menu/Zelvo's Encoder.lnk" ] || fail "$language: the Start-menu entry is still there"
-  for key in "$uninstall_key" "$verb_key" "$type_key" "$extension_key" "$application_key"; do
+  for key in "$uninstall_key" "$verb_key" "$type_key" "$application_key"; do
     has_key "$key" && fail "$language: $key is still there"
   done
+  if [ -n "$kept" ]; then
+    [ "$(value "$extension_key" "")" = "Other.zvx" ] || fail "another program's .zvx was taken away"
+    has_key "$extension_key\OpenWithProgids" && fail "the program is still in .zvx's Open with"
+    [ "$(ls -A "$folder" 2>/dev/null)" = "notes.txt" ] || fail "the user's file went, or more stayed: $(ls -A "$folder")"
+    wine reg delete "$extension_key" /f >/dev/null 2>&1
+    rm -r "$folder"
+    rmdir "$(dirname "$folder")"
+  else
+    has_key "$extension_key" && fail "$language: $extension_key is still there"
+    [ ! -e "$folder" ] || { ls -la "$folder"; fail "$language: the program folder is still there"; }
+  fi
 }
 
 install_and_uninstall C "Encode with Zelvo's Encoder" "Zelvo's Encoder file"
 if [ -n "$stand_in" ]; then
-  install_and_uninstall tr_TR.UTF-8 "Zelvo's Encoder ile şifrele" "Zelvo's Encoder dosyası"
+  install_and_uninstall tr_TR.UTF-8 "Zelvo's Encoder ile şifrele" "Zelvo's Encoder dosyası" kept
 fi
 
 # A restart takes the uninstaller's copy away; then no name of the

@@ -39,7 +39,11 @@ add_custom_target(windows_icons DEPENDS ${zelvo_made_icons})
 function(zelvo_windows_installer target output)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "WINDOW" "")
   set(script ${PROJECT_SOURCE_DIR}/packaging/windows/zelvo-encoder.nsi)
-  set(defines -DVERSION=${PROJECT_VERSION} -DOUTFILE=${output}
+  # The version resource's four numbers (1.0 is 1.0.0.0).
+  set(numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} 0 0 0)
+  list(SUBLIST numbers 0 4 numbers)
+  list(JOIN numbers . file_version)
+  set(defines -DVERSION=${PROJECT_VERSION} -DFILE_VERSION=${file_version} -DOUTFILE=${output}
     -DENCODE=$<TARGET_FILE:zelvo-encode> -DTEXTS=${ZELVO_ZIP_DIR}
     -DAPP_ICON=${ZELVO_APP_ICO} -DZVX_ICON=${ZELVO_ZVX_ICO})
   set(depends ${script} ${ZELVO_ZIP} ${ZELVO_APP_ICO} ${ZELVO_ZVX_ICO})

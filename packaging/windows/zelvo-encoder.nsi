@@ -1,6 +1,7 @@
 ; Zelvo's Encoder's installer for Windows, built by `make windows`
 ; (packaging/windows_installer.cmake) with makensis, given:
 ;   VERSION        the program's version, as 1.0
+;   FILE_VERSION   the same in the four numbers of a version resource, 1.0.0.0
 ;   OUTFILE        the installer to write
 ;   ENCODE         zelvo-encode.exe
 ;   TEXTS          the folder of the zip's texts (README.txt, LICENSE.txt, ...)
@@ -58,7 +59,7 @@ InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${PRODUCT} ${VERSION}"
 
-VIProductVersion "${VERSION}.0.0"
+VIProductVersion "${FILE_VERSION}"
 VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} Setup"

@@ -89,11 +89,12 @@ package: build
 	cd $(BUILD) && cpack -G "DEB;RPM"
 
 # Windows: zelvo-encode.exe cross-built with MinGW-w64 (posix threads,
-# linked statically) and packed with its README and licence into a zip;
+# linked statically) and packed with its README and licence into a zip,
+# and the NSIS installer (with the test's own, whose window is a stand-in);
 # its tests run under wine, headless, in a wine prefix of the build's own.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest \
-	po4a groff-base groff python3 libz-mingw-w64-dev ghostscript
+	po4a groff-base groff python3 libz-mingw-w64-dev ghostscript nsis librsvg2-bin icoutils
 
 windows-setup:
 	$(call install_missing,$(WINDOWS_PACKAGES))
@@ -103,7 +104,7 @@ windows: windows-setup
 	  -DZELVO_LINUX_ENCODE=$(CURDIR)/$(BUILD)/cli/zelvo-encode \
 	  -DCMAKE_BUILD_TYPE=Release -DZELVO_WERROR=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cmake --build $(WINDOWS_BUILD) --target windows_zip
+	cmake --build $(WINDOWS_BUILD) --target windows_zip windows_installer windows_test_installer
 
 test-windows: windows
 	cmake/wine-prefix $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix

@@ -2,8 +2,8 @@
 # users (English and Turkish), the help and the manual as plain text in
 # both languages, and the licence, every text with CR LF line ends, in
 # build-windows/zelvo-encode-VERSION-windows-x64.zip.
-set(ZELVO_ZIP ${CMAKE_BINARY_DIR}/zelvo-encode-${PROJECT_VERSION}-windows-x64.zip)
-set(ZELVO_ZIP_DIR ${CMAKE_BINARY_DIR}/zip/zelvo-encode-${PROJECT_VERSION})
+set(ZELVO_ZIP ${CMAKE_BINARY_DIR}/zelvo-encode-${PROJECT_VERSION}-windows-x64.zip CACHE INTERNAL "The Windows zip")
+set(ZELVO_ZIP_DIR ${CMAKE_BINARY_DIR}/zip/zelvo-encode-${PROJECT_VERSION} CACHE INTERNAL "The Windows zip's folder")
 find_program(ZIP zip REQUIRED)
 find_program(GROFF groff REQUIRED)
 find_program(PO4A_TRANSLATE po4a-translate REQUIRED)

@@ -49,7 +49,8 @@ work=$1 version=$2 stand_in=$3
 cd "$work" || exit 1
 # The prefix and everything wine writes for the desktop stay here: no
 # menu entries or file types of the user's own desktop.
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 HOME=$work
+# TMPDIR too: wine keeps its server's socket there.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 HOME=$work TMPDIR=$work
 export XDG_DATA_HOME=$work/.local/share XDG_CONFIG_HOME=$work/.config
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LANG=C
 unset DISPLAY WAYLAND_DISPLAY

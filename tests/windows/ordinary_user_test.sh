@@ -43,6 +43,9 @@ unset DISPLAY WAYLAND_DISPLAY
 own_prefix=
 if [ ! -d "$WINEPREFIX" ]; then
   own_prefix=1
+  # Wine keeps its server's socket under TMPDIR, which may be one this user
+  # cannot enter; a prefix of its own has a server of its own.
+  export TMPDIR=$1
   wineboot --init >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   wineserver --wait

@@ -379,6 +379,15 @@ LRESULT EncoderWindow::on_message(UINT message, WPARAM w, LPARAM l) {
       place_controls();
       return 0;
     }
+    case WM_ACTIVATE:
+      // The focus comes back where it was when a box or the dialog took it.
+      if (LOWORD(w) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        if (focus && ::IsChild(window_, focus)) focus_before_ = focus;
+      } else if (focus_before_ && ::IsWindow(focus_before_)) {
+        ::SetFocus(focus_before_);
+      }
+      return 0;
     case WM_DESTROY:
       window_ = nullptr;
       return 0;

@@ -87,6 +87,7 @@ class EncoderWindow final : public Front {
   std::array<HWND, 3> pages_{};
   std::vector<HWND> controls_;  // by their place in the layout table
   HWND tool_tip_ = nullptr;
+  HWND focus_before_ = nullptr;  // while another window is active
   std::vector<std::wstring> tool_tip_texts_;
   UINT dpi_ = 96;
   HFONT window_font_ = nullptr;

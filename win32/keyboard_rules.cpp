@@ -80,7 +80,7 @@ bool EncoderWindow::keyboard_rule(const MSG& message) {
   if (message.wParam == VK_TAB && !control_held) {
     const std::vector<HWND> stops = tab_stops();
     if (stops.empty()) return true;
-    const HWND focus = ::GetFocus();
+    const HWND focus = message.hwnd;  // where the focus is when the key comes
     const auto at = std::find(stops.begin(), stops.end(), focus);
     const bool back = ::GetKeyState(VK_SHIFT) < 0;
     std::size_t next = 0;
@@ -102,11 +102,11 @@ bool EncoderWindow::keyboard_rule(const MSG& message) {
     return true;
   }
   if (message.wParam == VK_RETURN && !control_held) {
-    const std::string_view id = id_of(::GetFocus());
+    const std::string_view id = id_of(message.hwnd);
     if (!id.empty()) {
       const K kind = zelvo::control(id).kind;
       if (kind == K::button || kind == K::image_button) {
-        ::SendMessageW(::GetFocus(), BM_CLICK, 0, 0);
+        ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
         return true;
       }
     }

@@ -443,5 +443,156 @@ TEST(Win32Window, TheCharacterPageCountsEachKeyPress) {
   EXPECT_EQ(encoder.exit_status(), 0u);
 }
 
+HWND focus_of(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+void key(HWND to, WPARAM which) {
+  ::PostMessageW(to, WM_KEYDOWN, which, 1);
+  ::PostMessageW(to, WM_KEYUP, which, 0xC0000001);
+}
+
+// Tab pressed where the focus is; gives where it went.
+HWND tab(const Encoder& encoder) {
+  const HWND from = focus_of(encoder.window);
+  key(from, VK_TAB);
+  return wait_for<HWND>(
+      [&] {
+        const HWND now = focus_of(encoder.window);
+        return now != from ? now : nullptr;
+      },
+      "the next stop");
+}
+
+// Tab moves through the tab order (the notebook's tabs, the page shown,
+// then the window's controls), a box entered so selects its whole text but
+// Edit3 does not, the page chosen from the keyboard sets the action
+// button's caption, and Enter on a push button presses it: "Dosya Ac..."
+// opens the file dialog with its title and filter, and the name confirmed
+// there is taken and offered again the next time.
+TEST(Win32Window, TabEnterAndTheFileDialog) {
+  testing::TempDir dir;
+  write_file(dir / "chosen.txt", "x");
+  Encoder encoder;
+  ASSERT_TRUE(encoder.window);
+  encoder.set("Edit2", "abc");
+  const HWND notebook = encoder.control("TabbedNotebook1");
+  wait_for<bool>([&] { return focus_of(encoder.window) == notebook; }, "the focus on the tabs");
+  const char* order[] = {"Edit9",   "Edit10",  "Button2", "Button4",
+                         "Edit1",   "Edit2",   "button1", "CheckBox1",
+                         "Button5", "Button3", "BitBtn1", "TabbedNotebook1"};
+  for (const char* next : order) {
+    SCOPED_TRACE(next);
+    const HWND from = focus_of(encoder.window);
+    key(from, VK_TAB);
+    const HWND to = encoder.control(next);
+    EXPECT_TRUE(wait_for<bool>([&] { return focus_of(encoder.window) == to; }, next));
+  }
+  const HWND hedef = encoder.control("Edit2");
+  for (int i = 0; i < 6; ++i) tab(encoder);  // Edit9, and on to Edit2
+  ASSERT_EQ(focus_of(encoder.window), hedef);
+  EXPECT_EQ(::SendMessageW(hedef, EM_GETSEL, 0, 0), MAKELONG(0, 3));
+
+  // Back to the tabs, and to the page on the left: "Sifre".
+  for (int i = 0; i < 6; ++i) tab(encoder);
+  ASSERT_EQ(focus_of(encoder.window), notebook);
+  key(notebook, VK_LEFT);
+  wait_for<bool>([&] { return ::IsWindowVisible(encoder.control("Edit3")) != 0; }, "page 0");
+  EXPECT_EQ(encoder.text("BitBtn1"), "Sifrele");
+  key(notebook, VK_RIGHT);
+  wait_for<bool>(
+      [&] {
+        return encoder.text("BitBtn1") ==
+               " \xc3\x87"
+               "evir ";
+      },
+      "\" Çevir \"");
+  key(notebook, VK_LEFT);
+  wait_for<bool>([&] { return encoder.text("BitBtn1") == "Sifrele"; }, "\"Sifrele\"");
+  encoder.set("Edit3", "abc");
+  encoder.set("Edit4", "abc");
+  key(notebook, VK_TAB);
+  const HWND first = encoder.control("Edit3");
+  wait_for<bool>([&] { return focus_of(encoder.window) == first; }, "Edit3");
+  const auto selection = ::SendMessageW(first, EM_GETSEL, 0, 0);
+  EXPECT_EQ(LOWORD(selection), HIWORD(selection));  // nothing selected
+  key(first, VK_TAB);
+  const HWND second = encoder.control("Edit4");
+  wait_for<bool>([&] { return focus_of(encoder.window) == second; }, "Edit4");
+  EXPECT_EQ(::SendMessageW(second, EM_GETSEL, 0, 0), MAKELONG(0, 3));
+
+  // Enter on "Dosya Ac...".
+  const HWND open = encoder.control("button1");
+  for (int i = 0; i < 20 && focus_of(encoder.window) != open; ++i) tab(encoder);
+  ASSERT_EQ(focus_of(encoder.window), open);
+  // The dialog opens in the folder of the name it is given, and shows the name.
+  for (const std::string expected : {"", "chosen.txt"}) {
+    key(open, VK_RETURN);
+    Box dialog = encoder.box();
+    EXPECT_EQ(dialog.title, "Zelvo s Encoder");
+    HWND name = ::GetDlgItem(dialog.window, 0x47c);  // the name's combo box
+    if (name && class_of(name) == L"ComboBox")
+      name = ::FindWindowExW(name, nullptr, L"Edit", nullptr);
+    if (!name) name = ::GetDlgItem(dialog.window, 0x480);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(text_of(name), expected);  // the last name confirmed
+    EXPECT_EQ(text_of(::GetDlgItem(dialog.window, 0x470)), "T\xc3\xbcm dosya t\xc3\xbcrleri (*.*)");
+    const std::wstring path = wide(dir / "chosen.txt");
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    dialog.press(IDOK);
+    encoder.gone(dialog);
+    wait_for<bool>([&] { return encoder.text("Edit2") == "chosen.txt.zvx"; }, "the name taken");
+  }
+  encoder.press("Button5");
+  EXPECT_EQ(encoder.exit_status(), 0u);
+}
+
+bool only_the_source(const testing::TempDir& dir) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    (void)entry;
+    ++count;
+  }
+  return count == 1;
+}
+
+// Closing the window, or the session ending, during a pass: the pass stops
+// after its block and removes its temporary file; the program then ends as
+// one so stopped does.
+TEST(Win32Window, ClosingOrTheSessionEndingDuringAPassLeavesNothing) {
+  for (const bool session : {false, true}) {
+    SCOPED_TRACE(session ? "the session ends" : "the window closes");
+    testing::TempDir dir;
+    {
+      const HANDLE big = ::CreateFileW(wide(dir / "big.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      LARGE_INTEGER size;
+      size.QuadPart = 1LL << 30;
+      ::SetFilePointerEx(big, size, nullptr, FILE_BEGIN);
+      ::SetEndOfFile(big);
+      ::CloseHandle(big);
+    }
+    Encoder encoder({dir / "big.bin"});
+    ASSERT_TRUE(encoder.window);
+    wait_for<bool>([&] { return encoder.text("Edit2") == "big.bin.zvx"; }, "the file taken");
+    type_password(encoder, {"k", "", ""}, {"k", "", ""});
+    encoder.press("BitBtn1");
+    // The pass has begun once its temporary file is there.
+    wait_for<bool>([&] { return !only_the_source(dir); }, "the temporary file");
+    if (session) {
+      ::SendMessageTimeoutW(encoder.window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                            60000, nullptr);
+      ::PostMessageW(encoder.window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    } else {
+      ::PostMessageW(encoder.window, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(encoder.exit_status(), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    EXPECT_TRUE(only_the_source(dir));
+  }
+}
+
 }  // namespace
 }  // namespace zelvo::win32

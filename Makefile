@@ -87,12 +87,12 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G "DEB;RPM"
 
-# Windows: zelvo-encode.exe cross-built with MinGW-w64 (posix threads,
+# Windows: zelvo-encode.exe and the window zelvo-encoder.exe cross-built with MinGW-w64 (posix threads,
 # linked statically) and packed with its README and licence into a zip;
 # its tests run under wine, headless, in a wine prefix of the build's own.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest \
-	po4a groff-base python3
+	po4a groff-base python3 librsvg2-bin icoutils
 
 windows-setup:
 	$(call install_missing,$(WINDOWS_PACKAGES))

@@ -550,6 +550,22 @@ TEST(Win32Window, TabEnterAndTheFileDialog) {
   EXPECT_EQ(encoder.exit_status(), 0u);
 }
 
+// A password box takes a character typed only when the Turkish code page
+// carries it, so that the key is the same bytes everywhere; it shows "*".
+TEST(Win32Window, APasswordBoxTakesOnlyWhatTheCodePageCarries) {
+  Encoder encoder;
+  ASSERT_TRUE(encoder.window);
+  const HWND box = encoder.control("Edit4");
+  for (const wchar_t typed : {L'a', L'\x011f', L'\x20ac', L'\x0101', L'\x4e00', L'b'}) {
+    ::SendMessageW(box, WM_CHAR, typed, 0);
+  }
+  EXPECT_EQ(encoder.text("Edit4"),
+            "a\xc4\x9f\xe2\x82\xac"
+            "b");  // a ğ € b: not ā, not 一
+  encoder.press("Button5");
+  EXPECT_EQ(encoder.exit_status(), 0u);
+}
+
 bool only_the_source(const testing::TempDir& dir) {
   std::size_t count = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) {

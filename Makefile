@@ -104,8 +104,14 @@ windows: windows-setup
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake --build $(WINDOWS_BUILD) --target windows_zip
 
+# One wine server for the whole run, kept a minute after its last program
+# and warmed once, so that no test (nor CTest's listing of a suite's tests)
+# waits for wine to start its services.
+WINE_TEST_PREFIX = WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix WINEDEBUG=-all
 test-windows: windows
 	cmake/wine-prefix $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
+	$(WINE_TEST_PREFIX) wineserver -p60
+	$(WINE_TEST_PREFIX) wine cmd /c exit
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:

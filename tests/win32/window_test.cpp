@@ -458,7 +458,9 @@ void key(HWND to, WPARAM which) {
 // Tab pressed where the focus is; gives where it went.
 HWND tab(const Encoder& encoder) {
   const HWND from = focus_of(encoder.window);
-  key(from, VK_TAB);
+  // No focus at all (another program's window is active): the window
+  // itself takes the key, as it would its own.
+  key(from ? from : encoder.window, VK_TAB);
   return wait_for<HWND>(
       [&] {
         const HWND now = focus_of(encoder.window);
@@ -526,10 +528,13 @@ TEST(Win32Window, TabEnterAndTheFileDialog) {
 
   // Enter on "Dosya Ac...".
   const HWND open = encoder.control("button1");
-  for (int i = 0; i < 20 && focus_of(encoder.window) != open; ++i) tab(encoder);
-  ASSERT_EQ(focus_of(encoder.window), open);
+
   // The dialog opens in the folder of the name it is given, and shows the name.
   for (const std::string expected : {"", "chosen.txt"}) {
+    // Where the focus comes back after the dialog is the system's to say
+    // when another program is active meanwhile: Tab finds the button again.
+    for (int i = 0; i < 20 && focus_of(encoder.window) != open; ++i) tab(encoder);
+    ASSERT_EQ(focus_of(encoder.window), open);
     key(open, VK_RETURN);
     Box dialog = encoder.box();
     EXPECT_EQ(dialog.title, "Zelvo s Encoder");

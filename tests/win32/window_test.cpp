@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "front/layout.h"
+#include "front/window_arguments.h"
 #include "tests/temp_dir.h"
 #include "win32/control_ids.h"
 #include "win32/wide_text.h"
@@ -569,6 +570,116 @@ TEST(Win32Window, APasswordBoxTakesOnlyWhatTheCodePageCarries) {
             "b");  // a ğ € b: not ā, not 一
   encoder.press("Button5");
   EXPECT_EQ(encoder.exit_status(), 0u);
+}
+
+struct Said {
+  DWORD status = 0;
+  std::string out;
+  std::string err;
+};
+
+// The program with its standard output and error on pipes, as a console
+// or a script gives them.
+Said run_with_pipes(const std::string& argument) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE out_read, out_write, err_read, err_write;
+  ::CreatePipe(&out_read, &out_write, &inherited, 0);
+  ::CreatePipe(&err_read, &err_write, &inherited, 0);
+  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = out_write;
+  start.hStdError = err_write;
+  std::wstring line = L"\"" + beside_me(ZELVO_ENCODER_FROM_HERE) + L"\" " + wide(argument);
+  PROCESS_INFORMATION process{};
+  Said said;
+  const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &start, &process);
+  ::CloseHandle(out_write);
+  ::CloseHandle(err_write);
+  const auto drain = [](HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      text.append(buffer, got);
+    return text;
+  };
+  if (started) {
+    said.out = drain(out_read);
+    said.err = drain(err_read);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &said.status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  ::CloseHandle(out_read);
+  ::CloseHandle(err_read);
+  return said;
+}
+
+// Help, version and a usage error answer on the standard handles the
+// program was given, without a window.
+TEST(Win32Window, HelpVersionAndAUsageErrorGoToTheStandardHandles) {
+  Said said = run_with_pipes("--version");
+  EXPECT_EQ(said.status, 0u);
+  EXPECT_EQ(said.out, window_version(ZELVO_VERSION));
+  said = run_with_pipes("--help");
+  EXPECT_EQ(said.status, 0u);
+  EXPECT_EQ(said.out, kWindowHelp);
+  said = run_with_pipes("--no-such-option");
+  EXPECT_EQ(said.status, static_cast<DWORD>(kUsageError));
+  EXPECT_NE(said.err.find("zelvo-encoder: "), std::string::npos) << said.err;
+  EXPECT_EQ(said.out, "");
+}
+
+// What Windows reads from the program file itself: the icon at every
+// size from 16 to 256 pixels, the manifest (common controls 6,
+// per-monitor DPI), the version.
+TEST(Win32Window, TheProgramFileCarriesItsIconManifestAndVersion) {
+  const std::wstring program = beside_me(ZELVO_ENCODER_FROM_HERE);
+  const HMODULE file = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(file);
+  const auto resource = [file](LPCWSTR name, LPCWSTR type) {
+    const HRSRC found = ::FindResourceW(file, name, type);
+    if (!found) return std::string();
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(file, found)));
+    return std::string(bytes, ::SizeofResource(file, found));
+  };
+  // The icon group: a count, then 14 bytes for each image, its width first
+  // (0 for 256).
+  const std::string group = resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+  ASSERT_GE(group.size(), 6u);
+  std::vector<int> sizes;
+  for (std::size_t at = 6; at + 14 <= group.size(); at += 14) {
+    const int width = static_cast<unsigned char>(group[at]);
+    sizes.push_back(width == 0 ? 256 : width);
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+  const std::string manifest = resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+  ::FreeLibrary(file);
+
+  DWORD ignored = 0;
+  std::string version(::GetFileVersionInfoSizeW(program.c_str(), &ignored), '\0');
+  ASSERT_FALSE(version.empty());
+  ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(version.size()),
+                                    version.data()));
+  const auto value = [&](const wchar_t* name) {
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041f04e6\\") + name;
+    if (!::VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) {
+      return std::string();
+    }
+    return narrow(std::wstring(text, length ? length - 1 : 0));
+  };
+  EXPECT_EQ(value(L"OriginalFilename"), "zelvo-encoder.exe");
+  EXPECT_EQ(value(L"ProductName"), "Zelvo's Encoder");
+  EXPECT_EQ(value(L"ProductVersion"), ZELVO_VERSION);
 }
 
 bool only_the_source(const testing::TempDir& dir) {

@@ -691,6 +691,47 @@ bool only_the_source(const testing::TempDir& dir) {
   return count == 1;
 }
 
+// A file long enough that a pass over it lasts well beyond a message's way.
+void make_big_file(const std::string& path, LONGLONG bytes) {
+  const HANDLE big = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = bytes;
+  ::SetFilePointerEx(big, size, nullptr, FILE_BEGIN);
+  ::SetEndOfFile(big);
+  ::CloseHandle(big);
+}
+
+// During a pass the window paints but takes no input: keys and clicks
+// that arrive meanwhile are dropped, not handled once it ends.
+TEST(Win32Window, NoInputIsTakenDuringAPass) {
+  testing::TempDir dir;
+  make_big_file(dir / "big.bin", 1LL << 28);
+  Encoder encoder({dir / "big.bin"});
+  ASSERT_TRUE(encoder.window);
+  wait_for<bool>([&] { return encoder.text("Edit2") == "big.bin.zvx"; }, "the file taken");
+  type_password(encoder, {"k", "", ""}, {"k", "", ""});
+  encoder.press("BitBtn1");
+  wait_for<bool>([&] { return !only_the_source(dir); }, "the temporary file");
+  const HWND old_box = encoder.control("Edit9");
+  ::PostMessageW(old_box, WM_KEYDOWN, 'A', 1);
+  ::PostMessageW(old_box, WM_CHAR, L'a', 1);
+  ::PostMessageW(old_box, WM_KEYUP, 'A', 0xC0000001);
+  const HWND tick = encoder.control("CheckBox1");
+  ::PostMessageW(tick, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::PostMessageW(tick, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  Box done = encoder.box();
+  EXPECT_EQ(done.text, "Sifreleme islemi basariyla tamamlandi.");
+  done.press(IDOK);
+  encoder.gone(done);
+  EXPECT_EQ(encoder.text("Edit9"), "");
+  EXPECT_EQ(encoder.text("Label14"), "0");
+  EXPECT_EQ(::SendMessageW(tick, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_TRUE(::IsWindowEnabled(encoder.control("Edit2")));
+  encoder.press("Button5");
+  EXPECT_EQ(encoder.exit_status(), 0u);
+}
+
 // Closing the window, or the session ending, during a pass: the pass stops
 // after its block and removes its temporary file; the program then ends as
 // one so stopped does.
@@ -698,15 +739,7 @@ TEST(Win32Window, ClosingOrTheSessionEndingDuringAPassLeavesNothing) {
   for (const bool session : {false, true}) {
     SCOPED_TRACE(session ? "the session ends" : "the window closes");
     testing::TempDir dir;
-    {
-      const HANDLE big = ::CreateFileW(wide(dir / "big.bin").c_str(), GENERIC_WRITE, 0, nullptr,
-                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      LARGE_INTEGER size;
-      size.QuadPart = 1LL << 30;
-      ::SetFilePointerEx(big, size, nullptr, FILE_BEGIN);
-      ::SetEndOfFile(big);
-      ::CloseHandle(big);
-    }
+    make_big_file(dir / "big.bin", 1LL << 30);
     Encoder encoder({dir / "big.bin"});
     ASSERT_TRUE(encoder.window);
     wait_for<bool>([&] { return encoder.text("Edit2") == "big.bin.zvx"; }, "the file taken");

@@ -375,8 +375,12 @@ LRESULT EncoderWindow::on_message(UINT message, WPARAM w, LPARAM l) {
       ::SetWindowPos(window_, nullptr, suggested.left, suggested.top,
                      suggested.right - suggested.left, suggested.bottom - suggested.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+      // The controls take the new fonts before the old ones go.
+      const std::array<HFONT, 3> old{window_font_, password_font_, fixed_font_};
+      window_font_ = password_font_ = fixed_font_ = nullptr;
       make_fonts();
       place_controls();
+      for (const HFONT font : old) ::DeleteObject(font);
       return 0;
     }
     case WM_ACTIVATE:

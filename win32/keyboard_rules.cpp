@@ -125,6 +125,7 @@ LRESULT CALLBACK EncoderWindow::box_proc(HWND box, UINT message, WPARAM w, LPARA
 
 LRESULT EncoderWindow::on_box_message(HWND box, UINT message, WPARAM w, LPARAM l) {
   const std::string_view id = id_of(box);
+  if (id.empty()) return ::DefSubclassProc(box, message, w, l);
   const K kind = zelvo::control(id).kind;
   if (kind == K::page_scroller) {
     switch (message) {

@@ -106,12 +106,16 @@ windows: windows-setup
 
 # One wine server for the whole run, kept a minute after its last program
 # and warmed once, so that no test (nor CTest's listing of a suite's tests)
-# waits for wine to start its services.
+# waits for wine to start its services. The build's own prefix: whatever
+# server the build left there goes first. A program with a window (rundll32)
+# starts the desktop too: started later by a test, it would hold that
+# test's output open, and CTest would wait for it.
 WINE_TEST_PREFIX = WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix WINEDEBUG=-all
 test-windows: windows
 	cmake/wine-prefix $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
+	$(WINE_TEST_PREFIX) wineserver -k 2>/dev/null; $(WINE_TEST_PREFIX) wineserver -w
 	$(WINE_TEST_PREFIX) wineserver -p60
-	$(WINE_TEST_PREFIX) wine cmd /c exit
+	$(WINE_TEST_PREFIX) wine rundll32.exe user32.dll,MessageBeep
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:

@@ -88,10 +88,11 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G "DEB;RPM"
 
-# Windows: zelvo-encode.exe cross-built with MinGW-w64 (posix threads,
-# linked statically) and packed with its README and licence into a zip,
-# and the NSIS installer (with the test's own, whose window is a stand-in);
-# its tests run under wine, headless, in a wine prefix of the build's own.
+# Windows: zelvo-encode.exe and the window zelvo-encoder.exe cross-built
+# with MinGW-w64 (posix threads, linked statically), packed with their
+# READMEs and licence into a zip, and the NSIS installer (with the test's
+# own, whose window is a stand-in); the tests run under wine, headless, in
+# a wine prefix of the build's own.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 zip gettext googletest \
 	po4a groff-base groff python3 libz-mingw-w64-dev ghostscript nsis librsvg2-bin icoutils
@@ -106,8 +107,18 @@ windows: windows-setup
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake --build $(WINDOWS_BUILD) --target windows_zip windows_installer windows_test_installer
 
+# One wine server for the whole run, kept a minute after its last program
+# and warmed once, so that no test (nor CTest's listing of a suite's tests)
+# waits for wine to start its services. The build's own prefix: whatever
+# server the build left there goes first. A program with a window (rundll32)
+# starts the desktop too: started later by a test, it would hold that
+# test's output open, and CTest would wait for it.
+WINE_TEST_PREFIX = WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix WINEDEBUG=-all
 test-windows: windows
 	cmake/wine-prefix $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
+	$(WINE_TEST_PREFIX) wineserver -k 2>/dev/null; $(WINE_TEST_PREFIX) wineserver -w
+	$(WINE_TEST_PREFIX) wineserver -p60
+	$(WINE_TEST_PREFIX) wine rundll32.exe user32.dll,MessageBeep
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:

@@ -23,11 +23,28 @@ void MainWindow::files_given(const std::vector<std::string>& arguments) {
   });
 }
 
-std::optional<std::string> MainWindow::dropped_file(const std::vector<std::string>& urls) {
-  if (view_.busy || urls.size() != 1) return std::nullopt;
-  std::optional<std::string> path = local_file_path(urls.front(), files_);
+std::optional<std::string> MainWindow::droppable(std::optional<std::string> path,
+                                                 std::size_t count) {
+  if (view_.busy || count != 1) return std::nullopt;
   if (path && names_folder(*path, files_)) return std::nullopt;
   return path;
+}
+
+std::optional<std::string> MainWindow::dropped_file(const std::vector<std::string>& urls) {
+  if (urls.size() != 1) return std::nullopt;
+  return droppable(local_file_path(urls.front(), files_), urls.size());
+}
+
+bool MainWindow::paths_dropped(const std::vector<std::string>& paths) {
+  std::optional<std::string> path;
+  // A name holding NUL names no file; cut at the NUL it would name another.
+  if (paths.size() == 1 && !paths.front().empty() &&
+      paths.front().find('\0') == std::string::npos) {
+    path = paths.front();
+  }
+  const std::optional<std::string> file = droppable(std::move(path), paths.size());
+  if (file) open_source(*file);
+  return file.has_value();
 }
 
 bool MainWindow::drop_offered(const std::vector<std::string>& urls) {

@@ -36,6 +36,9 @@ class MainWindow {
   // are refused. Both say whether it is (or would be) taken.
   bool drop_offered(const std::vector<std::string>& urls);
   bool dropped(const std::vector<std::string>& urls);
+  // A drop as a system gives it that hands over paths, not URLs (Explorer:
+  // the names' own UTF-16, carried as UTF-8), with the same rules.
+  bool paths_dropped(const std::vector<std::string>& paths);
   // The FILE arguments, as a file manager gives them (paths or file: URLs,
   // one or several): the first is taken as if confirmed in the dialog, and
   // a notice says so when there were more; a folder, or a URL that names
@@ -80,6 +83,8 @@ class MainWindow {
   void show_destination_name(const std::string& name);
   std::string destination_name();
   std::optional<std::string> dropped_file(const std::vector<std::string>& urls);
+  // The one file of a drop, refused during a pass and for a folder.
+  std::optional<std::string> droppable(std::optional<std::string> path, std::size_t count);
   void show_progress(const PassRelay::Progress& progress);
 
   Front& front_;

@@ -1,4 +1,5 @@
-# `make windows`'s download: zelvo-encode.exe with a README for Windows
+# `make windows`'s download: zelvo-encode.exe and the window,
+# zelvo-encoder.exe, with a README for Windows
 # users (English and Turkish), the help and the manual as plain text in
 # both languages, and the licence, every text with CR LF line ends, in
 # build-windows/zelvo-encode-VERSION-windows-x64.zip.
@@ -30,6 +31,7 @@ add_custom_command(OUTPUT ${ZELVO_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${ZELVO_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZELVO_ZIP_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zelvo-encode> ${ZELVO_ZIP_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zelvo-encoder> ${ZELVO_ZIP_DIR}/
   COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
           -DOUTPUT=${ZELVO_ZIP_DIR}/README.txt -P ${texts}
   COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/packaging/windows/BENIOKU.txt
@@ -45,7 +47,7 @@ add_custom_command(OUTPUT ${ZELVO_ZIP}
           -DOUTPUT=${ZELVO_ZIP_DIR}/LICENSE.txt -P ${texts}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip ${ZIP} -q -r -X -9
           ${ZELVO_ZIP} zelvo-encode-${PROJECT_VERSION}
-  DEPENDS zelvo-encode ${texts} ${manual} ${turkish_manual}.gz
+  DEPENDS zelvo-encode zelvo-encoder ${texts} ${manual} ${turkish_manual}.gz
           ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
           ${PROJECT_SOURCE_DIR}/packaging/windows/BENIOKU.txt
           ${PROJECT_SOURCE_DIR}/packaging/copyright

@@ -247,6 +247,54 @@ TEST(Drop, NoDropIsTakenDuringAPass) {
   EXPECT_TRUE(window.drop_offered({file_url(dir / "a.txt")}));  // and after it, again
 }
 
+// A drop that hands over paths (Explorer's): the same rules as for URLs,
+// on both systems.
+TEST(Drop, OneDroppedPathIsTakenAndOtherPathDropsAreRefused) {
+  TempDir dir;
+  write_file(dir / "a.txt", "a");
+  write_file(dir / "b.txt", "b");
+  struct Row {
+    const char* what;
+    std::vector<std::string> paths;
+    std::string taken;  // "" when refused
+  };
+  const Row rows[] = {
+      {"one file", {dir / "a.txt"}, dir / "a.txt"},
+      {"two files", {dir / "a.txt", dir / "b.txt"}, ""},
+      {"none", {}, ""},
+      {"an empty name", {""}, ""},
+      {"a folder", {dir.path().string()}, ""},
+      {"a name holding NUL", {dir / "a.txt" + std::string(1, '\0') + ".pdf"}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeFront front;
+    MainWindow window(front, "zelvo-encoder");
+    EXPECT_EQ(window.paths_dropped(row.paths), !row.taken.empty());
+    EXPECT_EQ(window.source_path(), row.taken);
+    if (!row.taken.empty()) {
+      EXPECT_EQ(window.destination_path(), row.taken + ".zvx");
+      EXPECT_EQ(window.view().source.text, shown_name(Yol_Kisalt(row.taken)));
+    }
+  }
+}
+
+TEST(Drop, NoPathDropIsTakenDuringAPass) {
+  TempDir dir;
+  write_file(dir / "in", "data");
+  write_file(dir / "out", "old");
+  write_file(dir / "a.txt", "a");
+  FakeFront front;
+  MainWindow window(front, "zelvo-encoder");
+  bool taken = true;
+  front.on_question = [&] { taken = window.paths_dropped({dir / "a.txt"}); };
+  front.answers = {Answer::no};
+  EXPECT_FALSE(window.encode(dir / "in", dir / "out", "k"));
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(window.source_path(), "");
+  EXPECT_TRUE(window.paths_dropped({dir / "a.txt"}));  // and after it, again
+}
+
 // What a file manager may give besides one file, each told at once: a
 // folder is refused with the pass's own error for one, a name that no
 // file can have likewise; of several files the first is taken, with a

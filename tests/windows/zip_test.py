@@ -25,7 +25,7 @@ def main():
     failures = []
     with zipfile.ZipFile(sys.argv[1]) as download:
         names = {name.split("/", 1)[1]: name for name in download.namelist() if not name.endswith("/")}
-        expected = set(TEXTS) | {"zelvo-encode.exe"}
+        expected = set(TEXTS) | {"zelvo-encode.exe", "zelvo-encoder.exe"}
         if set(names) != expected:
             failures.append(f"the zip holds {sorted(names)}, not {sorted(expected)}")
         for name, (start, held) in TEXTS.items():

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -599,18 +600,31 @@ Said run_with_pipes(const std::string& argument) {
                                         nullptr, &start, &process);
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
-  const auto drain = [](HANDLE pipe) {
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+  // What is in a pipe now, without waiting: a process that wine starts on
+  // the way (its desktop) may hold the write ends, so the end of the
+  // program, not the end of its pipes, says it has said everything.
+  const auto take = [](HANDLE pipe, std::string& text) {
+    DWORD waiting = 0;
+    while (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+      char buffer[4096];
+      DWORD got = 0;
+      if (!::ReadFile(pipe, buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr)) break;
       text.append(buffer, got);
-    return text;
+    }
   };
   if (started) {
-    said.out = drain(out_read);
-    said.err = drain(err_read);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    // A program that never ends is a failure to tell, not a suite's timeout.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (::WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+      take(out_read, said.out);
+      take(err_read, said.err);
+      if (std::chrono::steady_clock::now() > give_up) {
+        ADD_FAILURE() << argument << ": still running; said " << said.out << said.err;
+        ::TerminateProcess(process.hProcess, 1);
+      }
+    }
+    take(out_read, said.out);
+    take(err_read, said.err);
     ::GetExitCodeProcess(process.hProcess, &said.status);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);

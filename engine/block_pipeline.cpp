@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <span>
 
+#include "engine/block_size.h"
 #include "engine/block_workers.h"
-#include "engine/encoding_pass.h"
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/secrets.h"

@@ -13,7 +13,7 @@
 #include <span>
 #include <thread>
 
-#include "engine/encoding_pass.h"
+#include "engine/block_size.h"
 #include "engine/io_error.h"
 #include "engine/pass_files.h"
 #include "engine/secrets.h"

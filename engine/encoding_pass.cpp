@@ -25,11 +25,9 @@ std::int32_t capped(std::int64_t value) {
 
 }  // namespace
 
-PassInterrupted::PassInterrupted() : std::runtime_error("interrupted") {}
-
 std::int32_t block_count(std::int64_t size) {
   // nearbyint rounds halves to even in the default rounding mode.
-  const double blocks = std::nearbyint(static_cast<double>(size) / 131072.0);
+  const double blocks = std::nearbyint(static_cast<double>(size) / static_cast<double>(kBlockSize));
   return static_cast<std::int32_t>(std::min<double>(blocks, kCountCap));
 }
 

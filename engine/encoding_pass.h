@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/block_size.h"
 #include "engine/day_clock.h"
 #include "engine/pass_host.h"
 #include "engine/system/file_system.h"
+#include "engine/system/pass_interrupted.h"
 
 namespace zelvo {
 
-inline constexpr std::size_t kBlockSize = 131072;
 inline constexpr std::string_view kTemporarySuffix = "zelvo";
 inline constexpr std::string_view kReplaceTitle = "Dikkat ! - Zelvo s Encoder";
 inline constexpr std::string_view kReplaceText =
@@ -47,11 +48,6 @@ struct PassEnvironment {
   // on. One runs the plain loop, more the two workers, so that either can
   // be chosen whatever the machine.
   int cores = 0;
-};
-
-class PassInterrupted : public std::runtime_error {
- public:
-  PassInterrupted();
 };
 
 // The source size in blocks, to the nearest whole block (halves to even),

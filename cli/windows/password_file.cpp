@@ -3,7 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "engine/encoding_pass.h"
+#include "engine/system/pass_interrupted.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "cli/text_output.h"
-#include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/pass_interrupted.h"
 #include "engine/system/stop_requests.h"
 #include "engine/system/windows/stop_wait.h"
 #include "engine/system/windows/wide_names.h"

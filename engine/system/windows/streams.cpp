@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/pass_interrupted.h"
 #include "engine/system/stop_requests.h"
 #include "engine/system/windows/stop_wait.h"
 #include "engine/system/windows/windows_error.h"

@@ -66,7 +66,7 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   // file of one block is one write: its own failure says as much.
   if (opened.size > static_cast<std::int64_t>(kBlockSize)) {
     if (const int reserved = fs.reserve(out.handle(), opened.size);
-        reserved < 0 && reserved != -EOPNOTSUPP && reserved != -ENOSYS && reserved != -EINVAL) {
+        reserved < 0 && reserved != -EOPNOTSUPP) {
       fail(fs, reserved, plan.destination, IoStep::write);
     }
   }

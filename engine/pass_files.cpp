@@ -43,11 +43,6 @@ bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
   return b && same_file(a, *b);
 }
 
-// A file system that has no locks is worked unlocked.
-bool no_locks_here(int result) {
-  return result == -ENOLCK || result == -EOPNOTSUPP || result == -ENOSYS;
-}
-
 // An open file's status; a failure is the step's, with the system's reason.
 FileStatus status_of(FileSystem& fs, const File& file, IoStep step) {
   FileStatus status;
@@ -100,7 +95,8 @@ File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
 void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
   const int locked = fs.lock(file.handle(), mode);
   if (locked == -EWOULDBLOCK) throw IoError(kFileInUse).about(file.path(), IoStep::in_use);
-  if (locked < 0 && !no_locks_here(locked)) fail(fs, locked, file.path(), IoStep::lock);
+  // A file system that has no locks is worked unlocked.
+  if (locked < 0 && locked != -EOPNOTSUPP) fail(fs, locked, file.path(), IoStep::lock);
 }
 
 std::string temporary_path(const std::string& destination, std::string_view tag) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -55,6 +56,44 @@ TEST(SystemCallFaults, AnInterruptedStatusCallIsAskedAgain) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
   EXPECT_EQ(read_file(dir / "in place"), xor_reference(data, "k"));
+}
+
+// The kernel's ways of saying that a file system has no locks (NFS without
+// its lock service) or cannot reserve room reach the pass as the one it
+// tests: the pass goes on, unlocked or unreserved, in place and to another
+// file.
+TEST(SystemCallFaults, EveryWayOfNotSupportingALockOrAReservationLetsThePassGoOn) {
+  struct Case {
+    int call;
+    int error;
+  };
+  for (const Case& c : {Case{SYS_flock, ENOLCK}, Case{SYS_flock, ENOSYS},
+                        Case{SYS_flock, EOPNOTSUPP}, Case{SYS_fallocate, ENOSYS},
+                        Case{SYS_fallocate, EINVAL}, Case{SYS_fallocate, EOPNOTSUPP}}) {
+    SCOPED_TRACE(std::string(c.call == SYS_flock ? "flock " : "fallocate ") +
+                 std::strerror(c.error));
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(2 * B + 5);
+    write_file(dir / "src", data);
+    write_file(dir / "in place", data);
+    write_file(dir / "dst", "old");  // replaced, so that its lock is taken too
+    const int result = with_system_call_faults(
+        {c.call}, [&](const seccomp_data&) { return -c.error; },
+        [&] {
+          TraceHost host(nullptr, Answer::yes);
+          try {
+            if (!sifrele(host, dir / "src", dir / "dst", "k")) return 1;
+            if (!sifrele(host, dir / "in place", dir / "in place", "k")) return 2;
+          } catch (const IoError& error) {
+            return 10 + static_cast<int>(error.step());
+          }
+          return 0;
+        });
+    if (result == kNoSystemCallFilter) GTEST_SKIP() << "no seccomp listener here";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
+    EXPECT_EQ(read_file(dir / "in place"), xor_reference(data, "k"));
+  }
 }
 
 // The C library loads its converter to the code page on the first use, and

@@ -369,7 +369,7 @@ TEST(WindowsFiles, AReservationChangesNoSizeOrSaysItCannot) {
   const FileHandle file = files.create_new(dir / "room", nullptr);
   ASSERT_GE(file, 0);
   const int reserved = files.reserve(file, 3 * B);
-  EXPECT_TRUE(reserved == 0 || reserved == -EOPNOTSUPP || reserved == -ENOSYS) << reserved;
+  EXPECT_TRUE(reserved == 0 || reserved == -EOPNOTSUPP) << reserved;
   FileStatus status;
   ASSERT_EQ(files.status(file, status), 0);
   EXPECT_EQ(status.size, 0);

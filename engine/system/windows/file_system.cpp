@@ -112,8 +112,9 @@ class WindowsFileSystem final : public FileSystem {
     far_past_the_data.OffsetHigh = kLockOffsetHigh;
     const DWORD flags =
         LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    return ::LockFileEx(handle_of(file), flags, 0, 1, 0, &far_past_the_data) ? 0
-                                                                             : last_system_error();
+    return ::LockFileEx(handle_of(file), flags, 0, 1, 0, &far_past_the_data)
+               ? 0
+               : unsupported_folded(::GetLastError());
   }
 
   long read(FileHandle file, std::span<std::byte> data) override {
@@ -169,10 +170,10 @@ class WindowsFileSystem final : public FileSystem {
     if (::SetFileInformationByHandle(handle_of(file), FileAllocationInfo, &room, sizeof room)) {
       return 0;
     }
-    // File systems that keep no allocation apart from the size; wine has
-    // no such call at all (ERROR_CALL_NOT_IMPLEMENTED, ENOSYS).
+    // File systems that keep no allocation apart from the size (FAT:
+    // ERROR_INVALID_PARAMETER); wine has no such call at all.
     const DWORD error = ::GetLastError();
-    return error == ERROR_INVALID_PARAMETER ? -EOPNOTSUPP : system_error(error);
+    return error == ERROR_INVALID_PARAMETER ? -EOPNOTSUPP : unsupported_folded(error);
   }
 
   int close(FileHandle file) override {

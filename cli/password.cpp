@@ -10,10 +10,9 @@
 #include "cli/messages.h"
 #include "cli/password_file.h"
 #include "cli/terminal.h"
-#include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/code_page.h"
 #include "engine/system/streams.h"
-#include "engine/windows_1254.h"
 
 namespace zelvo::cli {
 namespace {

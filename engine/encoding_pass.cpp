@@ -8,11 +8,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/block_pipeline.h"
+#include "engine/block_loop.h"
+#include "engine/block_size.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/pass_file.h"
+#include "engine/pass_output.h"
 #include "engine/remaining_time.h"
+#include "engine/seam_failure.h"
 #include "engine/secrets.h"
+#include "engine/system/pass_interrupted.h"
 
 namespace zelvo {
 namespace {

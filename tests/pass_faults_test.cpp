@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "bench/trace_host.h"
-#include "engine/block_pipeline.h"
+#include "engine/block_loop.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/pass_file.h"
 #include "engine/stream_pass.h"
+#include "engine/system/pass_interrupted.h"
+#include "engine/temporary_name.h"
 #include "paths/path_text.h"
 #include "tests/pass_faults.h"
 #include "tests/recording_file_system.h"

@@ -12,9 +12,10 @@
 #include <string>
 
 #include "bench/trace_host.h"
+#include "engine/block_size.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "engine/windows_1254.h"
+#include "engine/system/code_page.h"
 #include "tests/temp_dir.h"
 
 namespace zelvo {

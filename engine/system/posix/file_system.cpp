@@ -14,20 +14,10 @@
 #include "engine/system/file_system.h"
 #include "engine/system/posix/file_status.h"
 #include "engine/system/posix/held_folder.h"
+#include "engine/system/posix/retried.h"
 
 namespace zelvo {
 namespace {
-
-// Runs a system call again for as long as a signal interrupts it; gives
-// its result, or -errno.
-template <typename Call>
-auto retried(Call call) -> decltype(call()) {
-  decltype(call()) value;
-  do {
-    value = call();
-  } while (value < 0 && errno == EINTR);
-  return value < 0 ? -errno : value;
-}
 
 // A call that the kernel or the file system cannot do at all, said in
 // any of the ways it has for that call, is EOPNOTSUPP: the one way shared

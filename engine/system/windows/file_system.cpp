@@ -10,16 +10,13 @@
 
 #include "engine/system/windows/file_identity.h"
 #include "engine/system/windows/file_replacement.h"
+#include "engine/system/windows/handles.h"
 #include "engine/system/windows/link_kinds.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
 
 namespace zelvo {
 namespace {
-
-HANDLE handle_of(FileHandle file) {
-  return reinterpret_cast<HANDLE>(file);
-}
 
 FileHandle file_of(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? last_system_error()
@@ -31,11 +28,6 @@ OVERLAPPED at_offset(std::int64_t offset) {
   where.Offset = static_cast<DWORD>(offset);
   where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
   return where;
-}
-
-// Each call moves no more than a DWORD says.
-DWORD chunk(std::size_t size) {
-  return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
 
 // The attributes a replacement takes from the file it replaces; the

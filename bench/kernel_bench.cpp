@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/encoding_pass.h"
+#include "engine/block_size.h"
 #include "engine/xor_kernel.h"
 
 namespace {

@@ -9,9 +9,7 @@ namespace zelvo::cli {
 
 Line read_line(FileHandle fd, const std::atomic<bool>* interrupted, std::size_t longest) {
   Line line;
-  // Room for the longest line at once: growing would leave copies of a
-  // secret behind in freed memory.
-  line.text.reserve(longest + 1);
+  LineText<char> text(line.text, longest);
   for (;;) {
     char c = 0;
     const long n = read_stream(fd, std::as_writable_bytes(std::span(&c, 1)), interrupted);
@@ -21,17 +19,14 @@ Line read_line(FileHandle fd, const std::atomic<bool>* interrupted, std::size_t 
     }
     if (n == 0) {
       line.ended = true;
-      break;
-    }
-    if (c == '\n') break;
-    if (line.text.size() == longest) {
-      line.too_long = true;
+      text.input_ended();
       return line;
     }
-    line.text.push_back(c);
+    if (!text.take(c)) {
+      line.too_long = text.too_long();
+      return line;
+    }
   }
-  if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
-  return line;
 }
 
 }  // namespace zelvo::cli

@@ -10,23 +10,20 @@
 #include "cli/messages.h"
 #include "cli/password_file.h"
 #include "cli/terminal.h"
-#include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/code_page.h"
 #include "engine/system/streams.h"
-#include "engine/windows_1254.h"
 
 namespace zelvo::cli {
 namespace {
 
-constexpr std::size_t kLongest = 65536;
-
 std::string first_line(FileHandle fd, const std::string& source,
                        const std::atomic<bool>& interrupted) {
-  Line line = read_line(fd, &interrupted, kLongest);
+  Line line = read_line(fd, &interrupted, kLongestLine);
   if (line.error != 0 || line.too_long) {
     wipe(line.text);
     throw PasswordError(line.too_long ? format(_("the password from %s is longer than %zu bytes"),
-                                               source.c_str(), kLongest)
+                                               source.c_str(), kLongestLine)
                                       : format(_("cannot read the password from %s: %s"),
                                                source.c_str(), reason(line.error).c_str()));
   }

@@ -8,7 +8,7 @@
 #include "cli/printable.h"
 #include "cli/terminal_width.h"
 #include "cli/text_output.h"
-#include "engine/encoding_pass.h"
+#include "engine/block_size.h"
 #include "engine/system/streams.h"
 
 namespace zelvo::cli {

@@ -13,9 +13,9 @@
 #include <span>
 #include <thread>
 
-#include "engine/encoding_pass.h"
+#include "engine/block_size.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/seam_failure.h"
 #include "engine/secrets.h"
 #include "engine/system/threads.h"
 #include "engine/xor_kernel.h"

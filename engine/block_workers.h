@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "engine/block_pipeline.h"
+#include "engine/block_loop.h"
 #include "engine/day_clock.h"
 #include "engine/system/file_system.h"
 

@@ -8,11 +8,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/block_pipeline.h"
+#include "engine/block_loop.h"
+#include "engine/block_size.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/pass_file.h"
+#include "engine/pass_output.h"
 #include "engine/remaining_time.h"
+#include "engine/seam_failure.h"
 #include "engine/secrets.h"
+#include "engine/system/pass_interrupted.h"
 
 namespace zelvo {
 namespace {
@@ -25,11 +29,9 @@ std::int32_t capped(std::int64_t value) {
 
 }  // namespace
 
-PassInterrupted::PassInterrupted() : std::runtime_error("interrupted") {}
-
 std::int32_t block_count(std::int64_t size) {
   // nearbyint rounds halves to even in the default rounding mode.
-  const double blocks = std::nearbyint(static_cast<double>(size) / 131072.0);
+  const double blocks = std::nearbyint(static_cast<double>(size) / static_cast<double>(kBlockSize));
   return static_cast<std::int32_t>(std::min<double>(blocks, kCountCap));
 }
 
@@ -68,7 +70,7 @@ bool sifrele(PassHost& host, const std::string& source, const std::string& desti
   // file of one block is one write: its own failure says as much.
   if (opened.size > static_cast<std::int64_t>(kBlockSize)) {
     if (const int reserved = fs.reserve(out.handle(), opened.size);
-        reserved < 0 && reserved != -EOPNOTSUPP && reserved != -ENOSYS && reserved != -EINVAL) {
+        reserved < 0 && reserved != -EOPNOTSUPP) {
       fail(fs, reserved, plan.destination, IoStep::write);
     }
   }

@@ -3,7 +3,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "engine/encoding_pass.h"
+#include "engine/block_size.h"
 #include "engine/io_error.h"
 #include "engine/secrets.h"
 #include "engine/system/streams.h"

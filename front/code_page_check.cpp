@@ -1,7 +1,7 @@
 #include "front/code_page_check.h"
 
 #include "engine/secrets.h"
-#include "engine/windows_1254.h"
+#include "engine/system/code_page.h"
 
 namespace zelvo {
 

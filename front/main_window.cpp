@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/encoding_pass.h"
+#include "engine/system/pass_interrupted.h"
 #include "engine/system/stop_requests.h"
 #include "front/error_box.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/trace_host.h"
+#include "engine/block_size.h"
 #include "engine/io_error.h"
 #include "paths/path_text.h"
 #include "tests/temp_dir.h"

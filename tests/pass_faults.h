@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bench/trace_host.h"
+#include "engine/block_size.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
 #include "tests/recording_file_system.h"

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "bench/trace_host.h"
-#include "engine/block_pipeline.h"
+#include "engine/block_loop.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/pass_file.h"
 #include "engine/stream_pass.h"
+#include "engine/system/pass_interrupted.h"
+#include "engine/temporary_name.h"
 #include "paths/path_text.h"
 #include "tests/pass_faults.h"
 #include "tests/recording_file_system.h"
@@ -104,27 +106,27 @@ TEST(PassFaults, InPlaceTheWritebackStartsAsTheOutputIsWritten) {
 }
 
 // Some file systems (NFS without its lock service) refuse every lock: the
-// pass then goes on unlocked.
+// pass then goes on unlocked. Each side says so as EOPNOTSUPP, whatever its
+// system's way (tests/posix/system_call_faults_test.cpp).
 TEST(PassFaults, ALockTheFileSystemRefusesLetsThePassGoOn) {
-  for (const long refusal : {-ENOLCK, -EOPNOTSUPP}) {
-    for (const bool in_place : {true, false}) {
-      SCOPED_TRACE(std::to_string(refusal) + (in_place ? " in place" : " to another file"));
-      testing::TempDir dir;
-      const std::string data = testing::random_bytes(2 * B + 1);
-      write_file(dir / "src", data);
-      write_file(dir / "dst", "old");  // replaced, so that its lock is taken too
-      RecordingFileSystem files;
-      files.fault = [&](const std::string& call) -> std::optional<long> {
-        if (call.starts_with("lock")) return refusal;
-        return std::nullopt;
-      };
-      const std::string destination = in_place ? dir / "src" : dir / "dst";
-      EXPECT_TRUE(run_pass(files, dir / "src", destination));
-      EXPECT_EQ(read_file(destination), xor_reference(data, "key"));
-      EXPECT_GE(std::count_if(files.calls.begin(), files.calls.end(),
-                              [](const std::string& call) { return call.starts_with("lock"); }),
-                2);
-    }
+  const long refusal = -EOPNOTSUPP;
+  for (const bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place ? "in place" : "to another file");
+    testing::TempDir dir;
+    const std::string data = testing::random_bytes(2 * B + 1);
+    write_file(dir / "src", data);
+    write_file(dir / "dst", "old");  // replaced, so that its lock is taken too
+    RecordingFileSystem files;
+    files.fault = [&](const std::string& call) -> std::optional<long> {
+      if (call.starts_with("lock")) return refusal;
+      return std::nullopt;
+    };
+    const std::string destination = in_place ? dir / "src" : dir / "dst";
+    EXPECT_TRUE(run_pass(files, dir / "src", destination));
+    EXPECT_EQ(read_file(destination), xor_reference(data, "key"));
+    EXPECT_GE(std::count_if(files.calls.begin(), files.calls.end(),
+                            [](const std::string& call) { return call.starts_with("lock"); }),
+              2);
   }
 }
 
@@ -396,8 +398,8 @@ TEST(PassFaults, RoomForTheOutputIsReservedBeforeAnythingIsWritten) {
     int code;
   };
   for (const int cores : testing::kBothLoops) {
-    for (const Case& c : {Case{-ENOSPC, 101}, Case{-EFBIG, 101}, Case{-EIO, 1117},
-                          Case{-EOPNOTSUPP, 0}, Case{-ENOSYS, 0}}) {
+    for (const Case& c :
+         {Case{-ENOSPC, 101}, Case{-EFBIG, 101}, Case{-EIO, 1117}, Case{-EOPNOTSUPP, 0}}) {
       SCOPED_TRACE(std::to_string(c.reserved) + ", " + testing::loop_name(cores));
       testing::TempDir dir;
       const std::string data = testing::random_bytes(3 * B + 1);

@@ -11,18 +11,10 @@
 
 #include "engine/system/posix/file_status.h"
 #include "engine/system/posix/held_folder.h"
+#include "engine/system/posix/retried.h"
 
 namespace zelvo::cli {
 namespace {
-
-template <typename Call>
-int retried(Call call) {
-  int result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
 
 std::string joined(const std::string& folder, const char* name) {
   return folder.ends_with('/') ? folder + name : folder + '/' + name;

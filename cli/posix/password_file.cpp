@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "engine/encoding_pass.h"
+#include "engine/system/pass_interrupted.h"
 
 namespace zelvo::cli {
 

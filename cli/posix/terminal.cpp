@@ -14,8 +14,6 @@
 namespace zelvo::cli {
 namespace {
 
-constexpr std::size_t kLongest = 65536;
-
 // What the stop handler needs: set while echo is off.
 int quiet_fd = -1;
 termios echoing{};
@@ -103,7 +101,7 @@ std::optional<std::string> Terminal::ask_line(const std::string& prompt, bool ec
   std::optional<EchoOff> echo_off;
   if (!echo) echo_off.emplace(static_cast<int>(in_));
   write(prompt);
-  Line line = read_line(in_, interrupted, kLongest);
+  Line line = read_line(in_, interrupted, kLongestLine);
   if (line.error != 0 || line.too_long || (line.ended && line.text.empty())) {
     wipe(line.text);
     return std::nullopt;

@@ -3,7 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "engine/encoding_pass.h"
+#include "engine/system/pass_interrupted.h"
+#include "engine/system/windows/handles.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
 
@@ -18,7 +19,7 @@ FileHandle open_password_file(const std::string& path, const std::atomic<bool>& 
 }
 
 void close_password_file(FileHandle file) {
-  ::CloseHandle(reinterpret_cast<HANDLE>(file));
+  ::CloseHandle(handle_of(file));
 }
 
 // A C runtime's descriptor, as a parent that set it up hands it over (0,

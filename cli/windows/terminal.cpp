@@ -6,21 +6,17 @@
 #include <thread>
 #include <utility>
 
+#include "cli/line_reader.h"
 #include "cli/text_output.h"
-#include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/pass_interrupted.h"
 #include "engine/system/stop_requests.h"
+#include "engine/system/windows/handles.h"
 #include "engine/system/windows/stop_wait.h"
 #include "engine/system/windows/wide_names.h"
 
 namespace zelvo::cli {
 namespace {
-
-constexpr std::size_t kLongest = 65536;
-
-HANDLE handle_of(FileHandle file) {
-  return reinterpret_cast<HANDLE>(file);
-}
 
 struct Typed {
   std::string text;
@@ -54,9 +50,10 @@ class EchoOff {
 struct Reading {
   HANDLE in;
   std::wstring line;
+  LineText<wchar_t> text{line, kLongestLine};
   bool ended = false;
   HANDLE finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  explicit Reading(HANDLE from) : in(from) { line.reserve(kLongest + 1); }
+  explicit Reading(HANDLE from) : in(from) {}
   Reading(const Reading&) = delete;
   Reading& operator=(const Reading&) = delete;
   ~Reading() {
@@ -74,20 +71,23 @@ struct Reading {
         // of the input, and the stop it asks for ends the wait.
         if (::GetLastError() == ERROR_OPERATION_ABORTED) continue;
         ended = true;
+        text.input_ended();
         break;
       }
       if (c == 0x1a) {  // Ctrl-Z: the end of input
         ended = true;
+        text.input_ended();
         break;
       }
-      if (c == L'\n') break;
-      if (line.size() == kLongest) {
-        ended = true;
-        wipe_bytes(line.data(), line.size() * sizeof(wchar_t));
-        line.clear();
+      if (!text.take(c)) {
+        // Too long: taken as nothing typed.
+        if (text.too_long()) {
+          ended = true;
+          wipe_bytes(line.data(), line.size() * sizeof(wchar_t));
+          line.clear();
+        }
         break;
       }
-      line.push_back(c);
     }
     ::SetEvent(finished);
   }
@@ -109,11 +109,9 @@ Typed read_console_line(HANDLE in, const std::atomic<bool>* interrupted) {
     if (interrupted && interrupted->load()) throw PassInterrupted();
     if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;
   }
-  std::wstring& line = reading->line;
-  if (!line.empty() && line.back() == L'\r') line.pop_back();
   Typed typed;
   typed.ended = reading->ended;
-  typed.text = narrow(line);
+  typed.text = narrow(reading->line);
   return typed;
 }
 

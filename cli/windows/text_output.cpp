@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/system/streams.h"
+#include "engine/system/windows/handles.h"
 #include "engine/system/windows/windows_error.h"
 
 namespace zelvo::cli {
@@ -61,7 +62,7 @@ int to_bytes(FileHandle stream, std::string_view text) {
 // A console only where it takes a console mode: NUL and serial ports are
 // character devices too, and get the bytes.
 int write_text(FileHandle stream, std::string_view text) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(stream);
+  const HANDLE handle = handle_of(stream);
   DWORD mode = 0;
   if (::GetConsoleMode(handle, &mode)) return to_console(handle, text);
   return to_bytes(stream, text);

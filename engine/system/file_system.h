@@ -59,7 +59,8 @@ class FileSystem {
   // with `readable_as`, by no more than can read that file.
   virtual FileHandle create_new(const std::string& path, const FileStatus* readable_as) = 0;
   // A lock held until the file is closed; EWOULDBLOCK at once when another
-  // open file holds one that excludes it.
+  // open file holds one that excludes it; EOPNOTSUPP where the file
+  // system has no locks.
   virtual int lock(FileHandle file, LockMode mode) = 0;
   // Reads up to data.size() bytes; 0 at the end of the file.
   virtual long read(FileHandle file, std::span<std::byte> data) = 0;

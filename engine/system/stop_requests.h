@@ -1,7 +1,8 @@
 // What would end a program in the middle of a pass (Ctrl-C, a closed
 // terminal or console, a logout, a reader that went away) asks the pass to
 // stop after its current block instead, so that it removes its temporary
-// file and the program ends as that would have ended it.
+// file and the program ends as that would have ended it
+// (PassInterrupted, pass_interrupted.h).
 #pragma once
 
 #include <atomic>

@@ -3,7 +3,10 @@
 // which each system's side maps its own codes to in one place; a code of
 // the system that has no portable name is carried as it is, at
 // kSystemCodeBase and above, so that its own number and words reach the
-// user.
+// user. A call that the system or the file system cannot do at all is
+// EOPNOTSUPP, however the system says so (ENOSYS, ENOLCK, ...): each side
+// folds its own variants into it where it translates the call's failure,
+// so that shared code tests that one value.
 #pragma once
 
 #include <string>

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/trace_host.h"
+#include "engine/block_size.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
 #include "engine/system/file_system.h"

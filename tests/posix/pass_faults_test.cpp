@@ -29,7 +29,7 @@
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/system/pass_interrupted.h"
 #include "tests/pass_faults.h"
 #include "tests/posix/ordinary_user.h"
 #include "tests/recording_file_system.h"

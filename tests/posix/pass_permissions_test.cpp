@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "bench/trace_host.h"
+#include "engine/block_size.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "engine/pass_file.h"
 #include "tests/posix/ordinary_user.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"

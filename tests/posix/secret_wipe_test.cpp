@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/trace_host.h"
+#include "engine/block_size.h"
 #include "engine/encoding_pass.h"
 #include "engine/secrets.h"
 #include "engine/stream_pass.h"

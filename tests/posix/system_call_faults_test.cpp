@@ -7,13 +7,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "bench/trace_host.h"
+#include "engine/block_size.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "engine/windows_1254.h"
+#include "engine/system/code_page.h"
 #include "tests/temp_dir.h"
 
 namespace zelvo {
@@ -28,33 +30,71 @@ using testing::xor_reference;
 
 constexpr std::size_t B = kBlockSize;
 
+// A source encoded to another file, which it replaces (so that its lock
+// is taken too), and one encoded in place.
+struct TwoPasses {
+  testing::TempDir dir;
+  std::string data = testing::random_bytes(2 * B + 5);
+
+  TwoPasses() {
+    write_file(dir / "src", data);
+    write_file(dir / "in place", data);
+    write_file(dir / "dst", "old");
+  }
+  // In the child: 0 when both complete, 1 or 2 for the one that did not,
+  // 10 + the step of a failure.
+  int run() const {
+    TraceHost host(nullptr, Answer::yes);
+    try {
+      if (!sifrele(host, dir / "src", dir / "dst", "k")) return 1;
+      if (!sifrele(host, dir / "in place", dir / "in place", "k")) return 2;
+    } catch (const IoError& error) {
+      return 10 + static_cast<int>(error.step());
+    }
+    return 0;
+  }
+  void expect_encoded() const {
+    EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
+    EXPECT_EQ(read_file(dir / "in place"), xor_reference(data, "k"));
+  }
+};
+
 // Every status call of the pass, of a path or of an open file, is
 // interrupted once before it is let through: each is asked again, none
 // fails ("cannot open ...: Interrupted system call").
 TEST(SystemCallFaults, AnInterruptedStatusCallIsAskedAgain) {
-  testing::TempDir dir;
-  const std::string data = testing::random_bytes(2 * B + 5);
-  write_file(dir / "src", data);
-  write_file(dir / "in place", data);
-  write_file(dir / "dst", "old");
+  const TwoPasses passes;
   std::atomic<unsigned> seen{0};
   const int result = with_system_call_faults(
       {SYS_newfstatat, SYS_fstat, SYS_statx},
       [&](const seccomp_data&) { return seen++ % 2 == 0 ? -EINTR : 0; },
-      [&] {
-        TraceHost host(nullptr, Answer::yes);
-        try {
-          if (!sifrele(host, dir / "src", dir / "dst", "k")) return 1;
-          if (!sifrele(host, dir / "in place", dir / "in place", "k")) return 2;
-        } catch (const IoError& error) {
-          return 10 + static_cast<int>(error.step());
-        }
-        return 0;
-      });
+      [&] { return passes.run(); });
   if (result == kNoSystemCallFilter) GTEST_SKIP() << "no seccomp listener here";
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(read_file(dir / "dst"), xor_reference(data, "k"));
-  EXPECT_EQ(read_file(dir / "in place"), xor_reference(data, "k"));
+  passes.expect_encoded();
+}
+
+// The kernel's ways of saying that a file system has no locks (NFS without
+// its lock service) or cannot reserve room reach the pass as the one it
+// tests: the pass goes on, unlocked or unreserved, in place and to another
+// file.
+TEST(SystemCallFaults, EveryWayOfNotSupportingALockOrAReservationLetsThePassGoOn) {
+  struct Case {
+    int call;
+    int error;
+  };
+  for (const Case& c : {Case{SYS_flock, ENOLCK}, Case{SYS_flock, ENOSYS},
+                        Case{SYS_flock, EOPNOTSUPP}, Case{SYS_fallocate, ENOSYS},
+                        Case{SYS_fallocate, EINVAL}, Case{SYS_fallocate, EOPNOTSUPP}}) {
+    SCOPED_TRACE(std::string(c.call == SYS_flock ? "flock " : "fallocate ") +
+                 std::strerror(c.error));
+    const TwoPasses passes;
+    const int result = with_system_call_faults(
+        {c.call}, [&](const seccomp_data&) { return -c.error; }, [&] { return passes.run(); });
+    if (result == kNoSystemCallFilter) GTEST_SKIP() << "no seccomp listener here";
+    EXPECT_EQ(result, 0);
+    passes.expect_encoded();
+  }
 }
 
 // The C library loads its converter to the code page on the first use, and

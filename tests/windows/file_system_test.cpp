@@ -22,7 +22,8 @@
 #include "bench/trace_host.h"
 #include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/pass_file.h"
+#include "engine/seam_failure.h"
 #include "engine/system/file_system.h"
 #include "engine/system/names.h"
 #include "engine/system/system_error.h"
@@ -31,6 +32,7 @@
 #include "engine/system/windows/link_kinds.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
+#include "engine/temporary_name.h"
 #include "tests/pass_faults.h"
 #include "tests/recording_file_system.h"
 #include "tests/temp_dir.h"
@@ -369,7 +371,7 @@ TEST(WindowsFiles, AReservationChangesNoSizeOrSaysItCannot) {
   const FileHandle file = files.create_new(dir / "room", nullptr);
   ASSERT_GE(file, 0);
   const int reserved = files.reserve(file, 3 * B);
-  EXPECT_TRUE(reserved == 0 || reserved == -EOPNOTSUPP || reserved == -ENOSYS) << reserved;
+  EXPECT_TRUE(reserved == 0 || reserved == -EOPNOTSUPP) << reserved;
   FileStatus status;
   ASSERT_EQ(files.status(file, status), 0);
   EXPECT_EQ(status.size, 0);

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "engine/encoding_pass.h"
+#include "engine/system/pass_interrupted.h"
 #include "engine/system/stop_requests.h"
 #include "engine/system/streams.h"
 #include "engine/system/windows/stop_wait.h"

@@ -8,24 +8,25 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/system/file_system.h"
 #include "engine/system/posix/file_status.h"
 #include "engine/system/posix/held_folder.h"
+#include "engine/system/posix/retried.h"
 
 namespace zelvo {
 namespace {
 
-// Runs a system call again for as long as a signal interrupts it; gives
-// its result, or -errno.
-template <typename Call>
-auto retried(Call call) -> decltype(call()) {
-  decltype(call()) value;
-  do {
-    value = call();
-  } while (value < 0 && errno == EINTR);
-  return value < 0 ? -errno : value;
+// A call that the kernel or the file system cannot do at all, said in
+// any of the ways it has for that call, is EOPNOTSUPP: the one way shared
+// code tests.
+int unsupported_folded(int result, std::initializer_list<int> variants) {
+  for (const int variant : variants) {
+    if (result == -variant) return -EOPNOTSUPP;
+  }
+  return result;
 }
 
 // A path as the *at calls take it: a folder's descriptor and a name in it.
@@ -63,7 +64,9 @@ class PosixFileSystem final : public FileSystem {
 
   int lock(FileHandle fd, LockMode mode) override {
     const int kind = mode == LockMode::exclusive ? LOCK_EX : LOCK_SH;
-    return retried([&] { return ::flock(fd, kind | LOCK_NB); });
+    // NFS without its lock service refuses every lock (ENOLCK).
+    return unsupported_folded(retried([&] { return ::flock(fd, kind | LOCK_NB); }),
+                              {ENOLCK, ENOSYS});
   }
 
   long read(FileHandle fd, std::span<std::byte> data) override {
@@ -102,7 +105,10 @@ class PosixFileSystem final : public FileSystem {
 
   int reserve(FileHandle fd, std::int64_t size) override {
     if (size <= 0) return 0;
-    return retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); });
+    // A kernel without the call (ENOSYS), a file system without the mode
+    // (EINVAL).
+    return unsupported_folded(
+        retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }), {ENOSYS, EINVAL});
   }
 
   int close(FileHandle fd) override {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "engine/encoding_pass.h"
+#include "engine/system/pass_interrupted.h"
 
 namespace zelvo {
 namespace {

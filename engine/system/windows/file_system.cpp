@@ -10,16 +10,13 @@
 
 #include "engine/system/windows/file_identity.h"
 #include "engine/system/windows/file_replacement.h"
+#include "engine/system/windows/handles.h"
 #include "engine/system/windows/link_kinds.h"
 #include "engine/system/windows/wide_names.h"
 #include "engine/system/windows/windows_error.h"
 
 namespace zelvo {
 namespace {
-
-HANDLE handle_of(FileHandle file) {
-  return reinterpret_cast<HANDLE>(file);
-}
 
 FileHandle file_of(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? last_system_error()
@@ -31,11 +28,6 @@ OVERLAPPED at_offset(std::int64_t offset) {
   where.Offset = static_cast<DWORD>(offset);
   where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
   return where;
-}
-
-// Each call moves no more than a DWORD says.
-DWORD chunk(std::size_t size) {
-  return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
 
 // The attributes a replacement takes from the file it replaces; the
@@ -112,8 +104,9 @@ class WindowsFileSystem final : public FileSystem {
     far_past_the_data.OffsetHigh = kLockOffsetHigh;
     const DWORD flags =
         LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    return ::LockFileEx(handle_of(file), flags, 0, 1, 0, &far_past_the_data) ? 0
-                                                                             : last_system_error();
+    return ::LockFileEx(handle_of(file), flags, 0, 1, 0, &far_past_the_data)
+               ? 0
+               : unsupported_folded(::GetLastError());
   }
 
   long read(FileHandle file, std::span<std::byte> data) override {
@@ -169,10 +162,10 @@ class WindowsFileSystem final : public FileSystem {
     if (::SetFileInformationByHandle(handle_of(file), FileAllocationInfo, &room, sizeof room)) {
       return 0;
     }
-    // File systems that keep no allocation apart from the size; wine has
-    // no such call at all (ERROR_CALL_NOT_IMPLEMENTED, ENOSYS).
+    // File systems that keep no allocation apart from the size (FAT:
+    // ERROR_INVALID_PARAMETER); wine has no such call at all.
     const DWORD error = ::GetLastError();
-    return error == ERROR_INVALID_PARAMETER ? -EOPNOTSUPP : system_error(error);
+    return error == ERROR_INVALID_PARAMETER ? -EOPNOTSUPP : unsupported_folded(error);
   }
 
   int close(FileHandle file) override {

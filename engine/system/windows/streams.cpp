@@ -2,13 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "engine/encoding_pass.h"
 #include "engine/secrets.h"
+#include "engine/system/pass_interrupted.h"
 #include "engine/system/stop_requests.h"
+#include "engine/system/windows/handles.h"
 #include "engine/system/windows/stop_wait.h"
 #include "engine/system/windows/windows_error.h"
 
@@ -19,16 +21,8 @@ namespace {
 // pipe's data that a stop could end, as poll is on POSIX.
 constexpr DWORD kPipeLooks = 10;  // milliseconds
 
-HANDLE handle_of(FileHandle stream) {
-  return reinterpret_cast<HANDLE>(stream);
-}
-
 FileHandle stream_of(DWORD which) {
   return reinterpret_cast<FileHandle>(::GetStdHandle(which));
-}
-
-DWORD chunk(std::size_t size) {
-  return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
 
 // Only the caller's own flag stops its call, as on POSIX: a write that no

@@ -54,6 +54,17 @@ int system_error(DWORD code) {
   return -(named != 0 ? named : kSystemCodeBase + static_cast<int>(code));
 }
 
+int unsupported_folded(DWORD code) {
+  switch (code) {
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+      return -EOPNOTSUPP;
+    default:
+      return system_error(code);
+  }
+}
+
 namespace {
 
 // The Windows code whose words say what a portable name says.

@@ -1,15 +1,16 @@
-#include "engine/pass_files.h"
+#include "engine/pass_output.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <random>
 #include <string_view>
+#include <utility>
 
-#include "engine/encoding_pass.h"
 #include "engine/io_error.h"
+#include "engine/seam_failure.h"
 #include "engine/system/names.h"
+#include "engine/temporary_name.h"
 #include "paths/path_text.h"
 
 namespace zelvo {
@@ -25,16 +26,6 @@ unsigned random_tag() {
   return source();
 }
 
-// By the path's text, byte for byte: "." for a bare name, the root or a
-// drive's root as itself.
-std::string folder_of(const std::string& path) {
-  std::string folder = Klasor_Yolu(path);
-  if (folder.empty()) return ".";
-  const bool root = folder.size() == 1 || folder.ends_with(std::string(":") + kSeparator);
-  if (!root) folder.pop_back();
-  return folder;
-}
-
 bool same_file(const FileStatus& a, const FileStatus& b) {
   return a.device == b.device && a.inode == b.inode && a.inode_high == b.inode_high;
 }
@@ -43,85 +34,11 @@ bool same_file(const FileStatus& a, const std::optional<FileStatus>& b) {
   return b && same_file(a, *b);
 }
 
-// A file system that has no locks is worked unlocked.
-bool no_locks_here(int result) {
-  return result == -ENOLCK || result == -EOPNOTSUPP || result == -ENOSYS;
-}
-
-// An open file's status; a failure is the step's, with the system's reason.
-FileStatus status_of(FileSystem& fs, const File& file, IoStep step) {
-  FileStatus status;
-  checked(fs, fs.status(file.handle(), status), file.path(), step);
-  return status;
-}
-
 void take_permissions(FileSystem& fs, const File& file, const FileStatus& model) {
   checked(fs, fs.take_permissions(file.handle(), model), file.path(), IoStep::replace);
 }
 
-// A name cut short is cut between characters, so that it is still text
-// where the system keeps names as text.
-bool continues_a_character(char c) {
-  return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
-
 }  // namespace
-
-void fail(FileSystem& fs, std::intptr_t result, const std::string& path, IoStep step) {
-  const int error = static_cast<int>(-result);
-  // Where the system refuses to open a file that another program holds: a
-  // lease on Linux, a share mode on Windows (where a pass is one of them).
-  if (error == EWOULDBLOCK) throw IoError(kFileInUse).about(path, IoStep::held_by_other, error);
-  bool folder_missing = false;
-  if (error == ENOENT) {
-    const auto folder = fs.status(folder_of(path), true);
-    folder_missing = !folder || folder->kind != FileKind::directory;
-  }
-  throw IoError::from_system_error(error, folder_missing).about(path, step, error);
-}
-
-void check_name(const std::string& path, IoStep step) {
-  if (path.find('\0') != std::string::npos) throw IoError(3).about(path, step);
-}
-
-File open_source(FileSystem& fs, const std::string& path, FileStatus& status,
-                 const FileStatus* looked_up) {
-  check_name(path, IoStep::open_source);
-  const auto named = looked_up ? std::optional(*looked_up) : fs.status(path, true);
-  if (named && named->kind != FileKind::regular) {
-    throw IoError(5).about(path, IoStep::not_regular);
-  }
-  File input(fs, checked(fs, fs.open_for_reading(path), path, IoStep::open_source), path);
-  status = status_of(fs, input, IoStep::open_source);
-  if (status.kind != FileKind::regular) throw IoError(5).about(path, IoStep::not_regular);
-  return input;
-}
-
-void hold_lock(FileSystem& fs, const File& file, LockMode mode) {
-  const int locked = fs.lock(file.handle(), mode);
-  if (locked == -EWOULDBLOCK) throw IoError(kFileInUse).about(file.path(), IoStep::in_use);
-  if (locked < 0 && !no_locks_here(locked)) fail(fs, locked, file.path(), IoStep::lock);
-}
-
-std::string temporary_path(const std::string& destination, std::string_view tag) {
-  const std::size_t name_at = destination.rfind(kSeparator) + 1;  // 0 without a folder
-  const std::string_view name = std::string_view(destination).substr(name_at);
-  const std::string tail = std::string(tag) + std::string(kTemporarySuffix);
-  if (name_fits(std::string(name) + tail)) return destination + tail;
-  // FNV-1a of the whole name: the same on every run and every machine, so
-  // that a leftover of an earlier pass is found again.
-  std::uint64_t hash = 14695981039346656037u;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  char hashed[18];
-  std::snprintf(hashed, sizeof hashed, "~%016llx", static_cast<unsigned long long>(hash));
-  const std::string ending = hashed + tail;
-  std::size_t kept = name.size();
-  while (kept > 0 && (!name_fits(std::string(name.substr(0, kept)) + ending) ||
-                      (kept < name.size() && continues_a_character(name[kept])))) {
-    --kept;
-  }
-  return destination.substr(0, name_at + kept) + ending;
-}
 
 OutputPlan plan_output(FileSystem& fs, const std::string& source, const FileStatus& opened,
                        const std::string& destination) {

@@ -1,5 +1,6 @@
 // Password text as the bytes of the Turkish Windows code page, so that a
-// file encoded elsewhere with the same password decodes here.
+// file encoded elsewhere with the same password decodes here. Each system
+// converts with its own means: the C library's iconv, Windows' own tables.
 #pragma once
 
 #include <optional>

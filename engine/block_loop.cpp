@@ -1,13 +1,13 @@
-#include "engine/block_pipeline.h"
+#include "engine/block_loop.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <span>
 
+#include "engine/block_size.h"
 #include "engine/block_workers.h"
-#include "engine/encoding_pass.h"
 #include "engine/io_error.h"
-#include "engine/pass_files.h"
+#include "engine/seam_failure.h"
 #include "engine/secrets.h"
 #include "engine/system/threads.h"
 #include "engine/xor_kernel.h"

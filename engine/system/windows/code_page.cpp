@@ -1,4 +1,4 @@
-#include "engine/windows_1254.h"
+#include "engine/system/code_page.h"
 
 #include <windows.h>
 

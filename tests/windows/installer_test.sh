@@ -24,20 +24,8 @@ if [ -n "$stand_in" ] && [ "$(id -u)" -eq 0 ]; then
   command -v setpriv >/dev/null || { echo "no setpriv"; exit 77; }
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
-# A folder the user can reach, whatever this checkout's and TMPDIR's modes.
-work=
-for base in "${TMPDIR:-/tmp}" /tmp /var/tmp /dev/shm; do
-  [ -d "$base" ] || continue
-  candidate=$(mktemp -d "$base/zelvo-installer.XXXXXX") || continue
-  chmod 755 "$candidate"
-  if "${as_user[@]}" test -x "$candidate"; then
-    work=$candidate
-    break
-  fi
-  rm -rf "$candidate"
-done
-[ -n "$work" ] || { echo "no folder the user can reach"; exit 77; }
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../reachable_folder.sh"
+reachable_folder installer
 cp "$installer" "$work/setup.exe"
 cp "$run_verb" "$work/run_verb.exe"
 chmod 755 "$work/setup.exe" "$work/run_verb.exe"

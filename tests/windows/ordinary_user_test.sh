@@ -14,21 +14,8 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   as_user=()
 fi
-# A folder the other user can reach, whatever this checkout's and TMPDIR's
-# modes: the first of the usual places that it can enter.
-work=
-for base in "${TMPDIR:-/tmp}" /tmp /var/tmp /dev/shm; do
-  [ -d "$base" ] || continue
-  candidate=$(mktemp -d "$base/zelvo-ordinary.XXXXXX") || continue
-  chmod 755 "$candidate"
-  if "${as_user[@]}" test -x "$candidate"; then
-    work=$candidate
-    break
-  fi
-  rm -rf "$candidate"
-done
-[ -n "$work" ] || { echo "no folder the other user can reach"; exit 77; }
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../reachable_folder.sh"
+reachable_folder ordinary
 cp "$program" "$work/zelvo-encode.exe"
 chmod 755 "$work/zelvo-encode.exe"
 if [ ${#as_user[@]} -gt 0 ]; then

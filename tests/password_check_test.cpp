@@ -11,6 +11,7 @@
 
 #include "cli/password_check/decoded_sample.h"
 #include "cli/password_check/verdict.h"
+#include "tests/tar_archive.h"
 
 namespace zelvo::password_check {
 namespace {
@@ -119,36 +120,7 @@ std::string deb_file() {
 }
 
 std::string tar_file() {
-  std::string out;
-  for (const char* name : {"one.txt", "two.txt"}) {
-    std::string header(512, '\0');
-    const auto put = [&](std::size_t at, const std::string& s) { header.replace(at, s.size(), s); };
-    const std::string body = some_text(3);
-    char size[13];
-    std::snprintf(size, sizeof size, "%011zo", body.size());
-    put(0, name);
-    put(100, "0000644");
-    put(108, "0001750");
-    put(116, "0001750");
-    put(124, size);
-    put(136, "14567123456");
-    put(156, "0");
-    put(257, std::string("ustar\0"
-                         "00",
-                         8));
-    put(265, "someone");
-    put(297, "users");
-    put(148, std::string(8, ' '));
-    unsigned sum = 0;
-    for (const char c : header) sum += static_cast<unsigned char>(c);
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%06o", sum);
-    put(148, std::string(checksum, 7));
-    std::string padded = body;
-    padded.resize((body.size() + 511) / 512 * 512, '\0');
-    out += header + padded;
-  }
-  return out + std::string(1024, '\0');
+  return testing::tar_archive({{"one.txt", some_text(3)}, {"two.txt", some_text(3)}});
 }
 
 std::string elf_file() {

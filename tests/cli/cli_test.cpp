@@ -29,6 +29,7 @@
 
 #include "tests/cli/cli_run.h"
 #include "tests/run_program.h"
+#include "tests/tar_archive.h"
 #include "tests/temp_dir.h"
 
 namespace zelvo {
@@ -499,34 +500,10 @@ TEST(Cli, AStoppingSignalLeavesNothingHalfWritten) {
   }
 }
 
-// A tar archive of one file, as tar writes it: its kind is told by the
-// word "ustar" at offset 257, past the start that most kinds need.
+// A tar archive of one file: its kind is told by the word "ustar" at
+// offset 257, past the start that most kinds need.
 std::string tar_of(const std::string& name, const std::string& contents) {
-  std::string header(512, '\0');
-  const auto put = [&](std::size_t at, const std::string& field) {
-    header.replace(at, field.size(), field);
-  };
-  char size[13];
-  std::snprintf(size, sizeof size, "%011zo", contents.size());
-  put(0, name);
-  put(100, "0000644");
-  put(108, "0000000");
-  put(116, "0000000");
-  put(124, size);
-  put(136, "00000000000");
-  put(156, "0");
-  put(257, std::string("ustar\0"
-                       "00",
-                       8));
-  put(148, std::string(8, ' '));
-  unsigned sum = 0;
-  for (const char c : header) sum += static_cast<unsigned char>(c);
-  char checksum[8];
-  std::snprintf(checksum, sizeof checksum, "%06o", sum);
-  put(148, std::string(checksum, 7));
-  std::string body = contents;
-  body.resize((contents.size() + 511) / 512 * 512, '\0');
-  return header + body + std::string(1024, '\0');
+  return testing::tar_archive({{name, contents}});
 }
 
 // -t decodes each file in memory and judges it at every key position:

@@ -12,9 +12,10 @@ SystemHelp system_help() {
         "                         the parent (0 is standard input)\n"),
       _("  -h, --help, /?         show this help\n"),
       _("Exit status: 0 when every file was done, 1 when a file failed or was\n"
-        "skipped, 2 for a usage error, 3221225786 (0xC000013A, shown by cmd as\n"
-        "-1073741510) when Ctrl-C, Ctrl-Break or closing the console stopped it;\n"
-        "a file whose last block was written by then is done.\n"),
+        "skipped or -t found its password wrong, 2 for a usage error, 3 when -t\n"
+        "could not tell, 3221225786 (0xC000013A, shown by cmd as -1073741510) when\n"
+        "Ctrl-C, Ctrl-Break or closing the console stopped it; a file whose last\n"
+        "block was written by then is done.\n"),
   };
 }
 
